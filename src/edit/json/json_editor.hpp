@@ -1,0 +1,20 @@
+// The JSON and JSONC editor: set or remove one member by splicing the text as read.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "edit/editor_result.hpp"
+#include "edit/key_pointer.hpp"
+
+namespace vellumtide {
+
+enum class CommentsAllowed { no, yes };
+enum class ConfigurationPresence { absent, existed };
+
+// A present `value` is a "set", its absence a "remove".
+[[nodiscard]] EditorResult run_json_editor(std::string_view configuration, const KeyPointer& key,
+                                           std::optional<std::string_view> value, CommentsAllowed comments,
+                                           ConfigurationPresence presence);
+
+}  // namespace vellumtide
