@@ -1,0 +1,199 @@
+// The built program on real files: arguments, files before, stdout, stderr, status, files after.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+
+#include "e2e/directory_snapshot.hpp"
+#include "e2e/program_runner.hpp"
+
+namespace vellumtide {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DirectorySnapshot;
+
+const std::string usage =
+    "vellumtide-config-edit set --format <format> --file <absolute path> --key <pointer> --value-file <absolute "
+    "path>\n"
+    "vellumtide-config-edit remove --format <format> --file <absolute path> --key <pointer>\n";
+
+struct EndToEndCase {
+    const char* description;
+    std::vector<std::string> arguments;  // "{dir}" stands for the test's directory
+    DirectorySnapshot before;            // "<directory>" entries are made as directories
+    int exit_status = 0;
+    std::string standard_error;          // "{dir}" stands for the test's directory
+    std::optional<DirectorySnapshot> after;  // nothing: the directory is as it was before
+    std::function<void(const fs::path&)> prepare;
+    std::string standard_output;
+};
+
+std::string substitute_directory(std::string text, const std::string& directory) {
+    for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at)) {
+        text.replace(at, 5, directory);
+        at += directory.size();
+    }
+    return text;
+}
+
+void lay_out(const fs::path& root, const DirectorySnapshot& files) {
+    for (const auto& [name, content] : files) {
+        if (content == "<directory>") {
+            fs::create_directories(root / name);
+        } else {
+            fs::create_directories((root / name).parent_path());
+            testing_support::write_file(root / name, content);
+        }
+    }
+}
+
+void run_case(const EndToEndCase& c) {
+    testing_support::TemporaryDirectory directory;
+    const std::string root = directory.path().string();
+    lay_out(directory.path(), c.before);
+    if (c.prepare) c.prepare(directory.path());
+    const DirectorySnapshot before = testing_support::take_snapshot(directory.path());
+
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) arguments.push_back(substitute_directory(argument, root));
+    const testing_support::ProgramRun run = testing_support::run_program(PROGRAM_PATH, arguments);
+
+    EXPECT_EQ(run.exit_status, c.exit_status) << c.description;
+    EXPECT_EQ(run.standard_output, c.standard_output) << c.description;
+    EXPECT_EQ(run.standard_error, substitute_directory(c.standard_error, root)) << c.description;
+    EXPECT_EQ(testing_support::take_snapshot(directory.path()), c.after.value_or(before)) << c.description;
+}
+
+std::vector<std::string> set_args(const char* format, const char* file, const char* key, const char* value) {
+    return {"set", "--format", format, "--file", file, "--key", key, "--value-file", value};
+}
+
+std::vector<std::string> remove_args(const char* format, const char* file, const char* key) {
+    return {"remove", "--format", format, "--file", file, "--key", key};
+}
+
+const std::string settings =
+    "{\n  // Editor preferences.\n  \"editor\": {\n    \"fontSize\": 12, /* points */\n    \"tabSize\": 4\n  },\n\n"
+    "  \"telemetry\": false\n}\n";
+
+TEST(EndToEnd, JsonEdits) {
+    const EndToEndCase cases[] = {
+        {"set an existing value keeps every other byte",
+         set_args("jsonc", "{dir}/s.jsonc", "/editor/fontSize", "{dir}/v.json"),
+         {{"s.jsonc", settings}, {"v.json", " 14\n"}},
+         0,
+         "",
+         DirectorySnapshot{{"s.jsonc", "{\n  // Editor preferences.\n  \"editor\": {\n    \"fontSize\": 14, /* "
+                                       "points */\n    \"tabSize\": 4\n  },\n\n  \"telemetry\": false\n}\n"},
+                           {"v.json", " 14\n"}}},
+        {"set a new member appends it after the last one",
+         set_args("jsonc", "{dir}/s.jsonc", "/editor/wrap", "{dir}/v.json"),
+         {{"s.jsonc", settings}, {"v.json", "\"on\""}},
+         0,
+         "",
+         DirectorySnapshot{{"s.jsonc", "{\n  // Editor preferences.\n  \"editor\": {\n    \"fontSize\": 12, /* "
+                                       "points */\n    \"tabSize\": 4, \"wrap\": \"on\"\n  },\n\n  \"telemetry\": "
+                                       "false\n}\n"},
+                           {"v.json", "\"on\""}}},
+        {"remove a member and its comma",
+         remove_args("jsonc", "{dir}/s.jsonc", "/editor/fontSize"),
+         {{"s.jsonc", settings}},
+         0,
+         "",
+         DirectorySnapshot{{"s.jsonc", "{\n  // Editor preferences.\n  \"editor\": {\n     /* points */\n    "
+                                       "\"tabSize\": 4\n  },\n\n  \"telemetry\": false\n}\n"}}},
+        {"set creates missing directories and the file",
+         set_args("json", "{dir}/a/b/c.json", "/x/y", "{dir}/v.json"),
+         {{"v.json", "[1, 2]"}},
+         0,
+         "",
+         DirectorySnapshot{{"a", "<directory>"},
+                           {"a/b", "<directory>"},
+                           {"a/b/c.json", "{\"x\": {\"y\": [1, 2]}}\n"},
+                           {"v.json", "[1, 2]"}}},
+        {"remove on a missing file creates nothing", remove_args("json", "{dir}/a/b/c.json", "/x"), {}, 0, ""},
+        {"remove of a missing key writes nothing",
+         remove_args("json", "{dir}/c.json", "/nope/deeper"),
+         {{"c.json", "{\"a\":1}"}},
+         0,
+         ""},
+        {"unchanged value writes nothing, even to a read-only file",
+         set_args("json", "{dir}/c.json", "/a", "{dir}/v.json"),
+         {{"c.json", "{\"a\": {\"b\":1, \"c\":2}}"}, {"v.json", "{\"c\": 2, \"b\": 1}"}},
+         0,
+         "",
+         std::nullopt,
+         [](const fs::path& d) { fs::permissions(d / "c.json", fs::perms::owner_read); }},
+        {"read-only file refuses a change",
+         set_args("json", "{dir}/c.json", "/a", "{dir}/v.json"),
+         {{"c.json", "{\"a\": 1}"}, {"v.json", "2"}},
+         1,
+         "{dir}/c.json: configuration file is read-only\n",
+         std::nullopt,
+         [](const fs::path& d) { fs::permissions(d / "c.json", fs::perms::owner_read); }},
+        {"byte-order mark and CR LF line ends survive",
+         set_args("json", "{dir}/c.json", "/b", "{dir}/v.json"),
+         {{"c.json", "\xEF\xBB\xBF{\r\n  \"a\": 1\r\n}\r\n"}, {"v.json", "\xEF\xBB\xBFnull"}},
+         0,
+         "",
+         DirectorySnapshot{{"c.json", "\xEF\xBB\xBF{\r\n  \"a\": 1, \"b\": null\r\n}\r\n"},
+                           {"v.json", "\xEF\xBB\xBFnull"}}},
+        {"syntax error in the configuration is positioned",
+         remove_args("json", "{dir}/c.json", "/a"),
+         {{"c.json", "{\n  \"a\": 1,\n}\n"}},
+         1,
+         "{dir}/c.json: 3:1: invalid JSON syntax\n"},
+        {"comment in plain json is refused at its first slash",
+         remove_args("json", "{dir}/c.json", "/a"),
+         {{"c.json", "{\n  // x\n  \"a\": 1\n}"}},
+         1,
+         "{dir}/c.json: 2:3: invalid JSON syntax\n"},
+        {"syntax error in the value shows the value path",
+         set_args("json", "{dir}/c.json", "/a", "{dir}/v.json"),
+         {{"c.json", "{}"}, {"v.json", "[1,]"}},
+         1,
+         "{dir}/v.json: 1:4: invalid JSON syntax\n"},
+        {"empty value file", set_args("json", "{dir}/c.json", "/a", "{dir}/v.json"),
+         {{"c.json", "{}"}, {"v.json", "  "}}, 1, "{dir}/v.json: expected a JSON value\n"},
+        {"missing value file", set_args("json", "{dir}/c.json", "/a", "{dir}/v.json"), {{"c.json", "{}"}}, 1,
+         "{dir}/v.json: value file is missing\n"},
+        {"value file that is a directory", set_args("json", "{dir}/c.json", "/a", "{dir}/v"),
+         {{"c.json", "{}"}, {"v", "<directory>"}}, 1, "{dir}/v: expected a regular value file\n"},
+        {"value not UTF-8", set_args("json", "{dir}/c.json", "/a", "{dir}/v.json"),
+         {{"c.json", "{}"}, {"v.json", "\"\xFF\""}}, 1, "{dir}/v.json: value is not UTF-8\n"},
+        {"configuration not UTF-8", remove_args("json", "{dir}/c.json", "/a"), {{"c.json", "{\"\xC0\": 1}"}}, 1,
+         "{dir}/c.json: configuration is not UTF-8\n"},
+        {"existing empty file", remove_args("json", "{dir}/c.json", "/a"), {{"c.json", ""}}, 1,
+         "{dir}/c.json: expected a JSON object\n"},
+        {"parent that is not an object", set_args("json", "{dir}/c.json", "/a/b", "{dir}/v.json"),
+         {{"c.json", "{\n  \"a\": 5\n}"}, {"v.json", "1"}}, 1,
+         "{dir}/c.json: 2:8: expected a mapping at the parent key\n"},
+        {"duplicate key on the path", remove_args("json", "{dir}/c.json", "/a"),
+         {{"c.json", "{\"a\": 1, \"\\u0061\": 2}"}}, 1, "{dir}/c.json: 1:10: ambiguous mapping key\n"},
+        {"symbolic link as the configuration file", remove_args("json", "{dir}/link.json", "/a"),
+         {{"c.json", "{\"a\": 1}"}}, 1,
+         "{dir}/link.json: configuration path uses an unsupported Windows destination or redirection\n",
+         std::nullopt, [](const fs::path& d) { fs::create_symlink("c.json", d / "link.json"); }},
+        {"symbolic link on the directory chain", remove_args("json", "{dir}/via/c.json", "/a"),
+         {{"real/c.json", "{\"a\": 1}"}}, 1,
+         "{dir}/via/c.json: configuration path uses an unsupported Windows destination or redirection\n",
+         std::nullopt, [](const fs::path& d) { fs::create_directory_symlink("real", d / "via"); }},
+        {"directory at the configuration path", remove_args("json", "{dir}/c.json", "/a"),
+         {{"c.json", "<directory>"}}, 1,
+         "{dir}/c.json: configuration path uses an unsupported Windows destination or redirection\n"},
+        {"parent reference in the path", remove_args("json", "{dir}/x/../c.json", "/a"), {{"c.json", "{}"}}, 1,
+         "{dir}/x/../c.json: configuration path uses an unsupported Windows destination or redirection\n"},
+        {"second hard link", remove_args("json", "{dir}/c.json", "/a"), {{"c.json", "{\"a\": 1}"}}, 1,
+         "{dir}/c.json: configuration path uses an unsupported Windows destination or redirection\n",
+         std::nullopt, [](const fs::path& d) { fs::create_hard_link(d / "c.json", d / "twin.json"); }},
+        {"relative path is a usage error", remove_args("json", "c.json", "/a"), {}, 2,
+         "c.json: file paths must be absolute\n" + usage},
+        {"help", {"--help"}, {}, 0, "", std::nullopt, nullptr, usage},
+    };
+    for (const EndToEndCase& c : cases) run_case(c);
+}
+
+}  // namespace
+}  // namespace vellumtide

@@ -1,0 +1,69 @@
+// The edit entry: UTF-8 checks, byte-order marks and the "unchanged" decision, through the JSON editor.
+#include "edit/edit_entry.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vellumtide {
+namespace {
+
+constexpr std::string_view bom = "\xEF\xBB\xBF";
+
+std::string with_bom(std::string_view text) { return std::string(bom) + std::string(text); }
+
+struct EntryCase {
+    const char* description;
+    std::optional<std::string> configuration;
+    KeyPointer key;
+    std::optional<std::string> value;
+    // Expected: the new bytes, or nothing for "unchanged", or an error message.
+    std::optional<std::string> changed;
+    const char* error = nullptr;
+    ErrorInput error_input = ErrorInput::configuration;
+};
+
+TEST(EditEntry, HandlesEncodingsAndMarks) {
+    const EntryCase cases[] = {
+        {"a mark alone is an existing empty file", with_bom(""), {"a"}, "1", {}, "expected a JSON object"},
+        {"two bytes of a mark are not a mark", "\xEF\xBB", {"a"}, "1", {}, "configuration is not UTF-8"},
+        {"unchanged edit keeps the file as it is", with_bom(R"({"a": 1})"), {"a"}, "1", std::nullopt},
+        {"the mark is put back in front", with_bom(R"({"a": 1})"), {"a"}, "2", with_bom(R"({"a": 2})")},
+        {"remove on an absent file changes nothing", std::nullopt, {"a"}, std::nullopt, std::nullopt},
+        {"a new file carries no mark", std::nullopt, {"a", "b"}, "1", "{\"a\": {\"b\": 1}}\n"},
+        {"the value's mark never reaches the configuration", std::string("{}"), {"a"}, with_bom("true"),
+         R"({"a": true})"},
+        {"value not UTF-8", std::string("{}"), {"a"}, "\"\xFF\"", {}, "value is not UTF-8", ErrorInput::value},
+        {"both broken reports the configuration", "\xFF", {"a"}, "\xFF", {}, "configuration is not UTF-8"},
+        {"a mark followed by invalid bytes", with_bom("\x80"), {"a"}, std::nullopt, {},
+         "configuration is not UTF-8"},
+    };
+    for (const EntryCase& c : cases) {
+        std::optional<std::string_view> configuration;
+        if (c.configuration) configuration = *c.configuration;
+        std::optional<std::string_view> value;
+        if (c.value) value = *c.value;
+        const Result<EditOutcome> outcome = run_edit_entry(Format::json, configuration, c.key, value);
+        if (c.error) {
+            ASSERT_FALSE(outcome.has_value()) << c.description;
+            EXPECT_EQ(std::string_view(outcome.error().message.text()), c.error) << c.description;
+            EXPECT_EQ(outcome.error().input, c.error_input) << c.description;
+        } else {
+            ASSERT_TRUE(outcome.has_value()) << c.description << ": " << outcome.error().message.text();
+            EXPECT_EQ(outcome->changed, c.changed) << c.description;
+        }
+    }
+}
+
+TEST(EditEntry, JsoncAllowsCommentsWhereJsonRefuses) {
+    const std::string text = "{\n  // note\n  \"a\": 1\n}\n";
+    const Result<EditOutcome> jsonc = run_edit_entry(Format::jsonc, text, {"a"}, "2");
+    ASSERT_TRUE(jsonc.has_value());
+    EXPECT_EQ(jsonc->changed, "{\n  // note\n  \"a\": 2\n}\n");
+    const Result<EditOutcome> json = run_edit_entry(Format::json, text, {"a"}, "2");
+    ASSERT_FALSE(json.has_value());
+    EXPECT_EQ(std::string_view(json.error().message.text()), "invalid JSON syntax");
+    EXPECT_EQ(json.error().line, 2u);
+    EXPECT_EQ(json.error().column, 3u);
+}
+
+}  // namespace
+}  // namespace vellumtide
