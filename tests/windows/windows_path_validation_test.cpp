@@ -207,5 +207,19 @@ TEST(WindowsPathValidation, FormsTheDriveRoot) {
     EXPECT_EQ(windows_drive_root(validated->drive_letter), u"E:\\");
 }
 
+TEST(WindowsPathValidation, HandlesVeryLongPaths) {
+    std::u16string path = u"C:";
+    std::u16string expected = u"\\\\?\\C:";
+    for (int i = 0; i < 100000; ++i) {
+        path.append(u"\\\\/a");
+        expected.append(u"\\a");
+    }
+    const std::optional<WindowsValidatedPath> result = validate_windows_path(path);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->full, expected);
+    path.append(u"\\..\\b");
+    EXPECT_FALSE(validate_windows_path(path).has_value());
+}
+
 }  // namespace
 }  // namespace vellumtide
