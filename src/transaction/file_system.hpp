@@ -45,6 +45,10 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// Where the temporary file's access rules come from: copied later from the configuration file it
+// replaces (so it starts private to its owner), or, for a new file, what its directory gives.
+enum class AccessRuleSource { configuration_file, directory };
+
 enum class Replacement { replace_existing, no_replace };
 
 // Everything the rename needs. A fallback rename may close the two reading handles first.
@@ -85,7 +89,8 @@ public:
     // Creates `name` new in the guarded directory; already_exists means the name is taken.
     virtual std::expected<UniqueHandle, OsErrorClass> create_temporary_file(const UniqueHandle& guard,
                                                                             const ValidatedPath& target,
-                                                                            const OsString& name) = 0;
+                                                                            const OsString& name,
+                                                                            AccessRuleSource rules) = 0;
 
     // Confirms the open temporary file lies in the guarded directory.
     virtual Result<void> check_location(const UniqueHandle& temporary, const UniqueHandle& guard) = 0;

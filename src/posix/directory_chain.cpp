@@ -1,0 +1,119 @@
+// Opening, creating and re-checking the guarded directory chain.
+#include "posix/directory_chain.hpp"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <algorithm>
+#include <array>
+
+#include "posix/posix_path.hpp"
+
+namespace vellumtide::posix {
+namespace {
+
+constexpr Message redirection = "configuration path uses an unsupported Windows destination or redirection";
+
+std::unexpected<EditError> fail(Message message) {
+    return std::unexpected(EditError::plain(message, ErrorInput::configuration));
+}
+
+// File systems whose files other machines change behind our back, refused as network drives are.
+bool is_network_file_system(const struct statfs& status) {
+    constexpr std::array<unsigned long, 9> network_types{
+        NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, 0xFF534D42 /* CIFS */, 0xFE534D42 /* SMB2 */, CODA_SUPER_MAGIC,
+        AFS_SUPER_MAGIC, 0x5346414F /* OpenAFS */, NCP_SUPER_MAGIC, 0x00C36400 /* Ceph */};
+    const auto type = static_cast<unsigned long>(status.f_type);
+    return std::find(network_types.begin(), network_types.end(), type) != network_types.end();
+}
+
+enum class OpenOutcome { opened, missing };
+
+struct Opening {
+    OpenOutcome outcome = OpenOutcome::missing;
+    UniqueDescriptor descriptor;
+};
+
+Result<Opening> open_directory(int parent, const char* name) {
+    const int descriptor = retry_on_interrupt(
+        [&] { return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    if (descriptor >= 0) return Opening{OpenOutcome::opened, UniqueDescriptor(descriptor)};
+    switch (errno) {
+        case ENOENT:
+            return Opening{};
+        case ELOOP:    // a symbolic link
+        case ENOTDIR:  // a file that is not a directory
+            return fail(redirection);
+        default:
+            return fail("could not open configuration directory");
+    }
+}
+
+// Makes a missing directory (one made meanwhile by someone else is fine) and opens it.
+Result<UniqueDescriptor> create_directory(int parent, const char* name) {
+    if (retry_on_interrupt([&] { return ::mkdirat(parent, name, 0777); }) != 0 && errno != EEXIST) {
+        return fail("could not create configuration directory");
+    }
+    Result<Opening> opened = open_directory(parent, name);
+    if (!opened) return forward_error(opened);
+    if (opened->outcome == OpenOutcome::missing) return fail("could not open configuration directory");
+    return std::move(opened->descriptor);
+}
+
+Result<GuardedDirectory> inspect_directory(UniqueDescriptor descriptor, std::string_view name) {
+    const std::optional<struct stat> status = status_of_descriptor(descriptor.get());
+    struct statfs file_system {};
+    if (!status || retry_on_interrupt([&] { return ::fstatfs(descriptor.get(), &file_system); }) != 0) {
+        return fail("could not inspect configuration directory");
+    }
+    if (!S_ISDIR(status->st_mode) || is_network_file_system(file_system)) return fail(redirection);
+    return GuardedDirectory{std::move(descriptor), std::string(name), inode_id(*status)};
+}
+
+}  // namespace
+
+Result<std::optional<DirectoryChain>> open_directory_chain(std::string_view directory, DirectoryCreation creation) {
+    DirectoryChain chain;
+    const int root = retry_on_interrupt([] { return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (root < 0) return fail("could not open configuration directory");
+    Result<GuardedDirectory> guarded_root = inspect_directory(UniqueDescriptor(root), "");
+    if (!guarded_root) return forward_error(guarded_root);
+    chain.directories.push_back(std::move(*guarded_root));
+
+    for (const std::string_view name : path_names(directory)) {
+        const std::string name_text(name);
+        Result<Opening> opened = open_directory(chain.innermost(), name_text.c_str());
+        if (!opened) return forward_error(opened);
+        UniqueDescriptor descriptor = std::move(opened->descriptor);
+        if (opened->outcome == OpenOutcome::missing) {
+            switch (creation) {
+                case DirectoryCreation::no:
+                    return std::optional<DirectoryChain>();
+                case DirectoryCreation::yes: {
+                    Result<UniqueDescriptor> created = create_directory(chain.innermost(), name_text.c_str());
+                    if (!created) return forward_error(created);
+                    descriptor = std::move(*created);
+                    break;
+                }
+            }
+        }
+        Result<GuardedDirectory> guarded = inspect_directory(std::move(descriptor), name);
+        if (!guarded) return forward_error(guarded);
+        chain.directories.push_back(std::move(*guarded));
+    }
+    return std::optional<DirectoryChain>(std::move(chain));
+}
+
+Result<void> recheck_directory_chain(const DirectoryChain& chain) {
+    for (std::size_t index = 1; index < chain.directories.size(); ++index) {
+        const GuardedDirectory& directory = chain.directories[index];
+        const std::optional<struct stat> entry =
+            status_of_entry(chain.directories[index - 1].descriptor.get(), directory.name.c_str());
+        if (!entry || !S_ISDIR(entry->st_mode) || inode_id(*entry) != directory.id) return fail(redirection);
+    }
+    return {};
+}
+
+}  // namespace vellumtide::posix
