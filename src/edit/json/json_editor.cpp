@@ -1,11 +1,172 @@
-// Placeholder until the JSON editor lands.
+// The JSON and JSONC editor: reads the value and the configuration, walks the key through
+// objects, expresses the edit as splices of the text as read, applies them and verifies.
 #include "edit/json/json_editor.hpp"
 
-namespace vellumtide {
+#include "edit/json/json_document.hpp"
+#include "edit/json/json_edit_verification.hpp"
+#include "edit/json/json_equality.hpp"
+#include "edit/json/json_member_lookup.hpp"
+#include "edit/json/json_parser.hpp"
+#include "edit/json/json_quote.hpp"
+#include "edit/splice.hpp"
 
-EditorResult run_json_editor(std::string_view, const KeyPointer&, std::optional<std::string_view>, CommentsAllowed,
-                             ConfigurationPresence) {
-    return std::unexpected(EditError::plain("unsupported format", ErrorInput::configuration));
+namespace vellumtide {
+namespace {
+
+// The splices of an edit, or none when the text already says what was asked.
+using EditPlan = Result<std::optional<SpliceList>>;
+
+SlashComments slash_comments(CommentsAllowed comments) {
+    switch (comments) {
+        case CommentsAllowed::yes: return SlashComments::skipped;
+        case CommentsAllowed::no: return SlashComments::ordinary;
+    }
+    return SlashComments::ordinary;
+}
+
+// Where the walk of the key ended: at an existing member, or at the first missing segment.
+struct WalkEnd {
+    std::optional<JsonValue> parent;  // the object that holds or would hold the member; none for an absent file
+    std::size_t segment = 0;          // index of the segment found last, or of the first missing one
+    MemberLookup lookup;
+};
+
+enum class WalkOutcome { found, missing };
+enum class RootPresence { absent, present };
+
+struct Walk {
+    WalkOutcome outcome = WalkOutcome::missing;
+    WalkEnd end;
+};
+
+Result<Walk> walk_key(const JsonDocument& document, std::string_view text, const KeyPointer& key) {
+    std::optional<JsonValue> node = document.root();
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (!node) return Walk{WalkOutcome::missing, WalkEnd{std::nullopt, i, {}}};
+        if (node->kind() != JsonKind::object) {
+            return std::unexpected(EditError::at_offset("expected a mapping at the parent key", text, node->start()));
+        }
+        MemberLookup lookup = look_up_member(*node, key[i]);
+        if (lookup.duplicate) {
+            return std::unexpected(EditError::at_offset("ambiguous mapping key", text, lookup.duplicate->start));
+        }
+        if (!lookup.match) return Walk{WalkOutcome::missing, WalkEnd{node, i, std::move(lookup)}};
+        if (i + 1 == key.size()) return Walk{WalkOutcome::found, WalkEnd{node, i, std::move(lookup)}};
+        node = lookup.match->value;
+    }
+    // Not reached: the key is never empty and the last segment returns above.
+    return Walk{WalkOutcome::missing, WalkEnd{std::nullopt, 0, {}}};
+}
+
+EditPlan plan_set_existing(const JsonMember& member, const JsonNewValue& value) {
+    if (json_values_equal(member.value, value.root) || member.value.source() == value.text) {
+        return std::optional<SpliceList>{};
+    }
+    SpliceList splices;
+    splices.push_back(Splice{member.value.start(), member.value.end(), std::string(value.text)});
+    return std::optional<SpliceList>{std::move(splices)};
+}
+
+EditPlan plan_remove(std::string_view text, const MemberLookup& lookup, CommentsAllowed comments) {
+    const JsonMember& member = *lookup.match;
+    SpliceList splices;
+    splices.push_back(Splice{member.start, member.end, {}});
+    Result<ByteRange> comma{ByteRange{}};
+    if (lookup.next) {
+        comma = find_separator_comma(text, member.end, lookup.next->start, slash_comments(comments));
+    } else if (lookup.previous) {
+        comma = find_separator_comma(text, lookup.previous->end, member.start, slash_comments(comments));
+    }
+    if (!comma) return forward_error(comma);
+    if (lookup.next || lookup.previous) splices.push_back(Splice{comma->start, comma->end, {}});
+    return std::optional<SpliceList>{std::move(splices)};
+}
+
+// The text of the missing members: inside out, each segment's name, ": " and the text so far,
+// wrapped in braces unless it is the first missing member of an existing object. Written here
+// from the outside in, which gives the same text in one pass over the value.
+std::string missing_members_text(const KeyPointer& key, std::size_t first_missing, std::string_view value_text,
+                                 RootPresence root) {
+    const auto wrapped = [&](std::size_t i) { return i != first_missing || root == RootPresence::absent; };
+    std::string text;
+    for (std::size_t i = first_missing; i < key.size(); ++i) {
+        if (wrapped(i)) text += '{';
+        text += quote_json_string(key[i]);
+        text += ": ";
+    }
+    text += value_text;
+    for (std::size_t i = key.size(); i-- > first_missing;) {
+        if (wrapped(i)) text += '}';
+    }
+    return text;
+}
+
+EditPlan plan_insert(std::string_view text, const KeyPointer& key, const WalkEnd& end, const JsonNewValue& value) {
+    const RootPresence root = end.parent ? RootPresence::present : RootPresence::absent;
+    std::string member = missing_members_text(key, end.segment, value.text, root);
+    SpliceList splices;
+    if (root == RootPresence::absent) {
+        member += "\n";
+        splices.push_back(Splice{text.size(), text.size(), std::move(member)});
+    } else if (end.lookup.last) {
+        splices.push_back(Splice{end.lookup.last->end, end.lookup.last->end, ", " + member});
+    } else {
+        const std::uint64_t after_brace = end.parent->start() + 1;
+        splices.push_back(Splice{after_brace, after_brace, std::move(member)});
+    }
+    return std::optional<SpliceList>{std::move(splices)};
+}
+
+// Reads the configuration and works out the splices; the configuration's tree ends here.
+EditPlan plan_edit(std::string_view configuration, const KeyPointer& key, const std::optional<JsonNewValue>& value,
+                   CommentsAllowed comments, ConfigurationPresence presence) {
+    Result<JsonDocument> document = parse_json_document(configuration, comments);
+    if (!document) return forward_error(document);
+    if (!document->root() && presence == ConfigurationPresence::existed) {
+        return std::unexpected(EditError::plain("expected a JSON object", ErrorInput::configuration));
+    }
+    Result<Walk> walk = walk_key(*document, configuration, key);
+    if (!walk) return forward_error(walk);
+    switch (walk->outcome) {
+        case WalkOutcome::found:
+            if (value) return plan_set_existing(*walk->end.lookup.match, *value);
+            return plan_remove(configuration, walk->end.lookup, comments);
+        case WalkOutcome::missing:
+            if (value) return plan_insert(configuration, key, walk->end, *value);
+            return std::optional<SpliceList>{};
+    }
+    return std::optional<SpliceList>{};
+}
+
+}  // namespace
+
+EditorResult run_json_editor(std::string_view configuration, const KeyPointer& key,
+                             std::optional<std::string_view> value, CommentsAllowed comments,
+                             ConfigurationPresence presence) {
+    // The value is read first, so a request with both texts broken reports the value.
+    std::optional<JsonDocument> value_document;
+    std::optional<JsonNewValue> new_value;
+    if (value) {
+        Result<JsonDocument> parsed = parse_json_document(*value, comments);
+        if (!parsed) {
+            parsed.error().input = ErrorInput::value;
+            return forward_error(parsed);
+        }
+        if (!parsed->root()) return std::unexpected(EditError::plain("expected a JSON value", ErrorInput::value));
+        value_document.emplace(std::move(*parsed));
+        const JsonValue root = *value_document->root();
+        new_value = JsonNewValue{root, root.source()};
+    }
+
+    EditPlan plan = plan_edit(configuration, key, new_value, comments, presence);
+    if (!plan) return forward_error(plan);
+    if (!*plan) return std::optional<std::string>{};
+
+    Result<std::string> edited = apply_splices(configuration, std::move(**plan));
+    if (!edited) return forward_error(edited);
+    Result<void> verified = verify_json_edit(*edited, key, new_value, comments);
+    if (!verified) return std::unexpected(std::move(verified.error()));
+    return std::optional<std::string>{std::move(*edited)};
 }
 
 }  // namespace vellumtide

@@ -1,0 +1,187 @@
+// The syntax tree of a JSON or JSONC text: values with their byte ranges, read-only once built.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "edit/json/json_node_arena.hpp"
+
+namespace vellumtide {
+
+class JsonDocument;
+struct JsonMember;
+
+// Where the decoded text of a string literal with escapes lies in the document's decoded buffer.
+struct DecodedSpan {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
+
+// A value of a document: a light handle, valid while the document stays where it is.
+class JsonValue {
+public:
+    JsonValue(const JsonDocument& document, std::uint32_t index) : document_(&document), index_(index) {}
+
+    [[nodiscard]] JsonKind kind() const;
+    [[nodiscard]] std::uint64_t start() const;
+    [[nodiscard]] std::uint64_t end() const;
+    // The value's bytes as written: for a number its literal, compared byte for byte.
+    [[nodiscard]] std::string_view source() const;
+    // The decoded text of a string (escapes resolved).
+    [[nodiscard]] std::string_view string() const;
+    [[nodiscard]] bool is_true() const;
+
+    class Members;
+    class Elements;
+    // The members of an object, in document order.
+    [[nodiscard]] Members members() const;
+    // The elements of an array, in document order.
+    [[nodiscard]] Elements elements() const;
+
+    [[nodiscard]] const JsonDocument& document() const { return *document_; }
+    [[nodiscard]] std::uint32_t index() const { return index_; }
+
+private:
+    const JsonDocument* document_;
+    std::uint32_t index_;
+};
+
+// A member of an object: its decoded name, its range from the name's opening quotation mark to
+// the last byte of its value, and the value.
+struct JsonMember {
+    std::string_view name;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    JsonValue value;
+};
+
+// The result of reading a text: a root value or none, over a text the caller keeps alive.
+class JsonDocument {
+public:
+    JsonDocument(std::string_view text, JsonNodeArena nodes, std::string decoded, std::vector<DecodedSpan> spans)
+        : text_(text), nodes_(std::move(nodes)), decoded_(std::move(decoded)), spans_(std::move(spans)) {}
+
+    [[nodiscard]] std::optional<JsonValue> root() const {
+        if (nodes_.size() == 0) return std::nullopt;
+        return JsonValue(*this, 0);
+    }
+    [[nodiscard]] std::string_view text() const { return text_; }
+
+    // Node-level access for walks that go over many values.
+    [[nodiscard]] const JsonNode& node(std::uint32_t index) const { return nodes_[index]; }
+    [[nodiscard]] std::uint32_t node_count() const { return nodes_.size(); }
+    // Index of the node after the subtree of node `index`.
+    [[nodiscard]] std::uint32_t subtree_end(std::uint32_t index) const {
+        const JsonNode& n = nodes_[index];
+        const bool container = n.kind == JsonKind::object || n.kind == JsonKind::array;
+        return index + (container ? n.extra : 1);
+    }
+    [[nodiscard]] std::string_view decoded_string(std::uint32_t index) const {
+        const JsonNode& n = nodes_[index];
+        if (n.extra == 0) return text_.substr(n.start + 1, n.end - n.start - 2);
+        const DecodedSpan& span = spans_[n.extra - 1];
+        return std::string_view(decoded_).substr(span.offset, span.length);
+    }
+
+private:
+    std::string_view text_;
+    JsonNodeArena nodes_;
+    std::string decoded_;
+    std::vector<DecodedSpan> spans_;
+};
+
+// Forward iteration over the children of a container, by stepping over whole subtrees.
+class JsonValue::Elements {
+public:
+    class iterator {
+    public:
+        using value_type = JsonValue;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(const JsonDocument* document, std::uint32_t index) : document_(document), index_(index) {}
+        JsonValue operator*() const { return JsonValue(*document_, index_); }
+        iterator& operator++() {
+            index_ = document_->subtree_end(index_);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
+
+    private:
+        const JsonDocument* document_ = nullptr;
+        std::uint32_t index_ = 0;
+    };
+
+    Elements(const JsonDocument& document, std::uint32_t container)
+        : document_(&document), first_(container + 1), last_(document.subtree_end(container)) {}
+    [[nodiscard]] iterator begin() const { return {document_, first_}; }
+    [[nodiscard]] iterator end() const { return {document_, last_}; }
+    [[nodiscard]] bool empty() const { return first_ == last_; }
+
+private:
+    const JsonDocument* document_;
+    std::uint32_t first_;
+    std::uint32_t last_;
+};
+
+class JsonValue::Members {
+public:
+    class iterator {
+    public:
+        using value_type = JsonMember;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(const JsonDocument* document, std::uint32_t name) : document_(document), name_(name) {}
+        JsonMember operator*() const {
+            const JsonValue value(*document_, name_ + 1);
+            return JsonMember{document_->decoded_string(name_), document_->node(name_).start, value.end(), value};
+        }
+        iterator& operator++() {
+            name_ = document_->subtree_end(name_ + 1);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.name_ == b.name_; }
+
+    private:
+        const JsonDocument* document_ = nullptr;
+        std::uint32_t name_ = 0;
+    };
+
+    Members(const JsonDocument& document, std::uint32_t object)
+        : document_(&document), first_(object + 1), last_(document.subtree_end(object)) {}
+    [[nodiscard]] iterator begin() const { return {document_, first_}; }
+    [[nodiscard]] iterator end() const { return {document_, last_}; }
+    [[nodiscard]] bool empty() const { return first_ == last_; }
+
+private:
+    const JsonDocument* document_;
+    std::uint32_t first_;
+    std::uint32_t last_;
+};
+
+inline JsonKind JsonValue::kind() const { return document_->node(index_).kind; }
+inline std::uint64_t JsonValue::start() const { return document_->node(index_).start; }
+inline std::uint64_t JsonValue::end() const { return document_->node(index_).end; }
+inline std::string_view JsonValue::source() const {
+    const JsonNode& n = document_->node(index_);
+    return document_->text().substr(n.start, n.end - n.start);
+}
+inline std::string_view JsonValue::string() const { return document_->decoded_string(index_); }
+inline bool JsonValue::is_true() const { return document_->text()[document_->node(index_).start] == 't'; }
+inline JsonValue::Members JsonValue::members() const { return Members(*document_, index_); }
+inline JsonValue::Elements JsonValue::elements() const { return Elements(*document_, index_); }
+
+}  // namespace vellumtide

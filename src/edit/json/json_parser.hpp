@@ -1,0 +1,19 @@
+// Reading a JSON or JSONC text into its syntax tree.
+#pragma once
+
+#include <string_view>
+
+#include "edit/edit_error.hpp"
+#include "edit/json/json_document.hpp"
+#include "edit/json/json_editor.hpp"
+
+namespace vellumtide {
+
+// Reads `text` strictly: JSON values and structure only, comments only when allowed, nothing but
+// space, tab, line feed and carriage return between tokens, no raw control byte inside a string.
+// The first problem in the text fails with "invalid JSON syntax" at its offset. An empty text,
+// or one of blank space and comments only, gives a document without a root. The document refers
+// to `text`, which must outlive it.
+[[nodiscard]] Result<JsonDocument> parse_json_document(std::string_view text, CommentsAllowed comments);
+
+}  // namespace vellumtide
