@@ -1,6 +1,8 @@
 // Reading a JSON or JSONC text into its syntax tree.
 #pragma once
 
+#include <concepts>
+#include <string>
 #include <string_view>
 
 #include "edit/edit_error.hpp"
@@ -15,5 +17,9 @@ namespace vellumtide {
 // or one of blank space and comments only, gives a document without a root. The document refers
 // to `text`, which must outlive it.
 [[nodiscard]] Result<JsonDocument> parse_json_document(std::string_view text, CommentsAllowed comments);
+// The document would outlive a temporary string.
+template <class Text>
+    requires std::same_as<Text, std::string>
+Result<JsonDocument> parse_json_document(Text&& text, CommentsAllowed comments) = delete;
 
 }  // namespace vellumtide
