@@ -1,0 +1,40 @@
+// Character classes of TOML text and the result type of the scanners.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string_view>
+
+namespace vellumtide::toml_detail {
+
+// A scan yields its result or the byte offset that makes the text invalid.
+template <class T>
+using Scan = std::expected<T, std::size_t>;
+
+[[nodiscard]] inline std::unexpected<std::size_t> refuse_at(std::size_t offset) { return std::unexpected(offset); }
+
+[[nodiscard]] constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+[[nodiscard]] constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+[[nodiscard]] constexpr bool is_bare_key_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '-' || c == '_';
+}
+
+// Control characters that may not appear in comments or strings: all but tab, and DEL.
+[[nodiscard]] constexpr bool is_forbidden_control(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+}
+
+// Value of a hexadecimal digit in either case, or -1.
+[[nodiscard]] constexpr int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+[[nodiscard]] inline char char_at(std::string_view text, std::size_t pos) { return pos < text.size() ? text[pos] : '\0'; }
+
+}  // namespace vellumtide::toml_detail

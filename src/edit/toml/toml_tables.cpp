@@ -1,0 +1,190 @@
+// Table rules: a key is defined once, a table by one header, dotted keys extend only tables
+// they made themselves (or implicit ones), inline tables and static arrays are closed.
+#include "edit/toml/toml_tables.hpp"
+
+namespace vellumtide::toml_detail {
+
+std::uint32_t TableBuilder::new_table(TableOrigin origin) {
+    TableNode node;
+    node.origin = origin;
+    return store_.tables.push_back(node);
+}
+
+std::string_view TableBuilder::keep(const KeySegment& segment) {
+    switch (segment.place) {
+        case DecodedPlace::document_text:
+            return segment.key;
+        case DecodedPlace::scratch:
+            return store_.strings.store(segment.key);
+    }
+    return segment.key;
+}
+
+std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind,
+                                      std::uint32_t item) {
+    EntryNode entry;
+    entry.key = keep(segment);
+    entry.key_start = segment.start;
+    entry.key_end = segment.end;
+    entry.table = table;
+    entry.item = item;
+    entry.item_kind = kind;
+    const std::uint32_t index = store_.entries.push_back(entry);
+    TableNode& owner = store_.tables[table];
+    if (owner.last_entry == no_index) {
+        owner.first_entry = index;
+    } else {
+        store_.entries[owner.last_entry].next = index;
+    }
+    owner.last_entry = index;
+    ++owner.size;
+    store_.index.insert(store_.entries, index);
+    return index;
+}
+
+// Walks the header's path up to its last part: missing tables become implicit, an array of
+// tables stands for its last table, values cannot be entered.
+Scan<std::uint32_t> TableBuilder::descend_for_header(std::span<const KeySegment> path, std::size_t error_offset) {
+    std::uint32_t table = 0;
+    for (const KeySegment& segment : path) {
+        const std::uint32_t found = store_.find_entry(table, segment.key);
+        if (found == no_index) {
+            const std::uint32_t child = new_table(TableOrigin::implicit);
+            add_entry(table, segment, TomlItemKind::table, child);
+            table = child;
+            continue;
+        }
+        const EntryNode& entry = store_.entries[found];
+        switch (entry.item_kind) {
+            case TomlItemKind::table:
+                table = entry.item;
+                break;
+            case TomlItemKind::array_of_tables:
+                table = store_.arrays_of_tables[entry.item].last_table;
+                break;
+            case TomlItemKind::value:
+            case TomlItemKind::none:
+                return refuse_at(error_offset);
+        }
+    }
+    return table;
+}
+
+Scan<std::uint32_t> TableBuilder::define_table(std::span<const KeySegment> key, HeaderSpan header) {
+    const Scan<std::uint32_t> parent = descend_for_header(key.first(key.size() - 1), header.start);
+    if (!parent) return parent;
+    const KeySegment& last = key.back();
+    const std::uint32_t found = store_.find_entry(*parent, last.key);
+    if (found == no_index) {
+        const std::uint32_t table = new_table(TableOrigin::header);
+        TableNode& node = store_.tables[table];
+        node.has_range = true;
+        node.start = header.start;
+        node.end = header.end;
+        add_entry(*parent, last, TomlItemKind::table, table);
+        return table;
+    }
+    EntryNode& entry = store_.entries[found];
+    if (entry.item_kind != TomlItemKind::table) return refuse_at(header.start);
+    TableNode& node = store_.tables[entry.item];
+    // Only a table that a deeper header named, and that no dotted key extended, may still be
+    // defined by a header of its own.
+    if (node.origin != TableOrigin::implicit || node.header_definition == HeaderDefinition::refused) {
+        return refuse_at(header.start);
+    }
+    node.origin = TableOrigin::header;
+    node.has_range = true;
+    node.start = header.start;
+    node.end = header.end;
+    entry.key_start = last.start;
+    entry.key_end = last.end;
+    return entry.item;
+}
+
+Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment> key, HeaderSpan header) {
+    const Scan<std::uint32_t> parent = descend_for_header(key.first(key.size() - 1), header.start);
+    if (!parent) return parent;
+    const KeySegment& last = key.back();
+    const std::uint32_t found = store_.find_entry(*parent, last.key);
+    std::uint32_t array = no_index;
+    if (found == no_index) {
+        ArrayOfTablesNode node;
+        node.start = header.start;
+        node.end = header.end;
+        array = store_.arrays_of_tables.push_back(node);
+        add_entry(*parent, last, TomlItemKind::array_of_tables, array);
+    } else if (store_.entries[found].item_kind == TomlItemKind::array_of_tables) {
+        array = store_.entries[found].item;
+    } else {
+        return refuse_at(header.start);
+    }
+    const std::uint32_t table = new_table(TableOrigin::array_element);
+    TableNode& node = store_.tables[table];
+    node.has_range = true;
+    node.start = header.start;
+    node.end = header.end;
+    ArrayOfTablesNode& tables = store_.arrays_of_tables[array];
+    if (tables.last_table == no_index) {
+        tables.first_table = table;
+    } else {
+        store_.tables[tables.last_table].next_element = table;
+    }
+    tables.last_table = table;
+    ++tables.size;
+    return table;
+}
+
+Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<const KeySegment> key,
+                                             std::size_t error_offset) {
+    const TableOrigin origin = store_.tables[table].origin;
+    const bool in_inline_table = origin == TableOrigin::inline_literal || origin == TableOrigin::inline_dotted;
+    for (const KeySegment& segment : key.first(key.size() - 1)) {
+        const std::uint32_t found = store_.find_entry(table, segment.key);
+        if (found == no_index) {
+            if (in_inline_table) {
+                // Inside an inline table a dotted key makes an inline table without text of its own.
+                const std::uint32_t child = new_table(TableOrigin::inline_dotted);
+                ValueNode value;
+                value.kind = TomlValueKind::inline_table;
+                value.dotted = true;
+                value.table = child;
+                add_entry(table, segment, TomlItemKind::value, store_.values.push_back(value));
+                table = child;
+            } else {
+                const std::uint32_t child = new_table(TableOrigin::dotted);
+                add_entry(table, segment, TomlItemKind::table, child);
+                table = child;
+            }
+            continue;
+        }
+        const EntryNode& entry = store_.entries[found];
+        if (in_inline_table) {
+            if (entry.item_kind != TomlItemKind::value) return refuse_at(error_offset);
+            const ValueNode& value = store_.values[entry.item];
+            if (value.kind != TomlValueKind::inline_table || !value.dotted) return refuse_at(error_offset);
+            table = value.table;
+            continue;
+        }
+        if (entry.item_kind != TomlItemKind::table) return refuse_at(error_offset);
+        TableNode& child = store_.tables[entry.item];
+        switch (child.origin) {
+            case TableOrigin::dotted:
+                break;
+            case TableOrigin::implicit:
+                // Extended by dotted keys, it is defined now and can no longer get a header.
+                child.header_definition = HeaderDefinition::refused;
+                break;
+            case TableOrigin::root:
+            case TableOrigin::header:
+            case TableOrigin::array_element:
+            case TableOrigin::inline_literal:
+            case TableOrigin::inline_dotted:
+                return refuse_at(error_offset);
+        }
+        table = entry.item;
+    }
+    if (store_.find_entry(table, key.back().key) != no_index) return refuse_at(error_offset);
+    return add_entry(table, key.back(), TomlItemKind::none, no_index);
+}
+
+}  // namespace vellumtide::toml_detail

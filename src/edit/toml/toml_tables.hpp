@@ -1,0 +1,56 @@
+// The rules by which headers and keys create, define and extend tables.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "edit/toml/toml_characters.hpp"
+#include "edit/toml/toml_store.hpp"
+
+namespace vellumtide::toml_detail {
+
+// Where a decoded key lies: in the document's own text (stable), or in the parser's scratch
+// buffer (copied into the string pool when an entry keeps it).
+enum class DecodedPlace : std::uint8_t { document_text, scratch };
+
+// One part of a key as written: its decoded text and the range of its own text.
+struct KeySegment {
+    std::string_view key;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    DecodedPlace place = DecodedPlace::document_text;
+};
+
+struct HeaderSpan {
+    std::uint32_t start = 0;  // the first "["
+    std::uint32_t end = 0;    // just past the last "]"
+};
+
+// Applies the table rules to the store as the parser meets headers and keys. Every refusal
+// is reported at `error_offset` of the call (the header's "[" or the key's first character).
+class TableBuilder {
+public:
+    explicit TableBuilder(TomlStore& store) : store_(store) {}
+
+    // [a.b.c]: the table that the following entries go into.
+    [[nodiscard]] Scan<std::uint32_t> define_table(std::span<const KeySegment> key, HeaderSpan header);
+    // [[a.b.c]]: the new last table of the array.
+    [[nodiscard]] Scan<std::uint32_t> append_array_table(std::span<const KeySegment> key, HeaderSpan header);
+    // a.b.c = in `table` (a table, or an inline table when `table` is inline): the entry that
+    // will hold the value.
+    [[nodiscard]] Scan<std::uint32_t> define_key(std::uint32_t table, std::span<const KeySegment> key,
+                                                 std::size_t error_offset);
+
+    std::uint32_t new_table(TableOrigin origin);
+    // A new entry of `table` holding the node `item` of `kind`.
+    std::uint32_t add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind, std::uint32_t item);
+
+private:
+    Scan<std::uint32_t> descend_for_header(std::span<const KeySegment> path, std::size_t error_offset);
+    std::string_view keep(const KeySegment& segment);
+
+    TomlStore& store_;
+};
+
+}  // namespace vellumtide::toml_detail
