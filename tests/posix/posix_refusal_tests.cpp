@@ -27,6 +27,7 @@ TEST_F(PosixRefusals, RefusesRedirectionsAndIrregularFiles) {
         const char* value_file;  // relative; the value file holds 1 unless arranged otherwise
         const char* message;
         Shown shown;
+        const char* never_created = nullptr;  // relative; must not exist afterwards
     };
     const std::vector<Case> cases = {
         {"the configuration is a symbolic link",
@@ -47,7 +48,7 @@ TEST_F(PosixRefusals, RefusesRedirectionsAndIrregularFiles) {
              ASSERT_EQ(::mkdir(test.path("real").c_str(), 0755), 0);
              ASSERT_EQ(::symlink(test.path("real").c_str(), test.path("linked").c_str()), 0);
          },
-         "linked/new/config.json", "value.json", redirection, Shown::configuration},
+         "linked/new/config.json", "value.json", redirection, Shown::configuration, "real/new"},
         {"the configuration has a second hard link",
          [](PosixRefusals& test) { ASSERT_EQ(::link(test.path("real.json").c_str(), test.path("second.json").c_str()), 0); },
          "real.json", "value.json", redirection, Shown::configuration},
@@ -96,6 +97,9 @@ TEST_F(PosixRefusals, RefusesRedirectionsAndIrregularFiles) {
                 break;
         }
         EXPECT_EQ(read("real.json"), "{}") << row.description;
+        if (row.never_created != nullptr) {
+            EXPECT_NE(::access(path(row.never_created).c_str(), F_OK), 0) << row.description;
+        }
         EXPECT_EQ(temporary_files(), std::vector<std::string>()) << row.description;
     }
 }
