@@ -1,0 +1,122 @@
+// Hostile input: deep nesting, huge strings and keys, truncations, NUL bytes, invalid UTF-8.
+#include <gtest/gtest.h>
+
+#include "edit/toml/toml_equality.hpp"
+#include "edit/toml/toml_value.hpp"
+#include "edit/toml/toml_value_listing.hpp"
+#include "toml_tagged_json.hpp"
+#include "toml_test_support.hpp"
+
+namespace vellumtide {
+namespace {
+
+constexpr std::size_t depth = 100000;
+
+std::string repeat(std::string_view piece, std::size_t count) {
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+TEST(TomlRobustness, HundredThousandNestedArraysParseCompareAndDestroy) {
+    const std::string text = "a = " + repeat("[", depth) + "1" + repeat("]", depth) + "\n";
+    const Result<TomlNewValue> a = parse_toml_value(text.substr(4));
+    const Result<TomlNewValue> b = parse_toml_value(text.substr(4));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(toml_values_equal(a->parsed.value(), b->parsed.value()));
+    TomlValue innermost = a->parsed.value();
+    for (std::size_t i = 0; i < depth; ++i) innermost = *innermost.elements().begin();
+    EXPECT_EQ(innermost.as_integer(), 1);
+
+    const std::string other = repeat("[", depth) + "2" + repeat("]", depth);
+    const Result<TomlNewValue> c = parse_toml_value(other);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(toml_values_equal(a->parsed.value(), c->parsed.value()));
+}
+
+TEST(TomlRobustness, HundredThousandNestedInlineTablesParseListAndEncode) {
+    const std::string text = "a = " + repeat("{b=", depth) + "1" + repeat("}", depth) + "\n";
+    const TomlDocument document = test::parse_or_fail(text);
+    EXPECT_EQ(toml_value_listing(document.root()).size(), 1u);
+    const std::string json = toml_tagged_json(document);
+    // {"a": then {"b": per level, the tagged integer, and the closing braces.
+    EXPECT_EQ(json.size(), 5 + depth * 5 + 30 + depth + 1);
+    const std::string dotted = repeat("b.", depth) + "b = 1\n";
+    const TomlDocument dotted_document = test::parse_or_fail(dotted);
+    EXPECT_EQ(toml_value_listing(dotted_document.root()).size(), 1u);
+    EXPECT_EQ(toml_value_listing(dotted_document.root())[0].key_path.size(), depth + 1);
+    const TomlDocument header = test::parse_or_fail("[" + repeat("t.", depth) + "t]\nk = 1\n");
+    EXPECT_TRUE(header.root().find("t").table().implicit());
+}
+
+TEST(TomlRobustness, UnclosedDeepNestingIsRefusedAtTheEnd) {
+    for (const char* opening : {"[", "{a=", "[{a=["}) {
+        const std::string text = "a = " + repeat(opening, depth);
+        const auto document = parse_toml_document(text);
+        ASSERT_FALSE(document) << opening;
+        EXPECT_EQ(document.error().offset, text.size()) << opening;
+    }
+}
+
+TEST(TomlRobustness, MegabyteStringsAndKeys) {
+    const std::string plain(1 << 20, 'x');
+    const std::string escaped = repeat("\\u00e9\\t", 1 << 17);
+    const std::string text = "\"" + plain + "\" = '" + plain + "'\nk = \"" + escaped + "\"\n" + plain + "y = 1\n";
+    const TomlDocument document = test::parse_or_fail(text);
+    EXPECT_EQ(document.root().find(plain).kind(), TomlItemKind::value);
+    EXPECT_EQ(document.root().find_entry(plain)->key_range().end - document.root().find_entry(plain)->key_range().start,
+              plain.size() + 2);
+    EXPECT_EQ(document.root().find("k").value().as_string(), repeat("\xC3\xA9\t", 1 << 17));
+    EXPECT_EQ(document.root().find(plain + "y").value().as_integer(), 1);
+    EXPECT_FALSE(parse_toml_document("k = \"" + plain));
+}
+
+TEST(TomlRobustness, HundredThousandKeysInOneTable) {
+    std::string text = "[t]\n";
+    for (std::size_t i = 0; i < depth; ++i) text += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    const TomlDocument document = test::parse_or_fail(text);
+    const TomlTable table = document.root().find("t").table();
+    EXPECT_EQ(table.size(), depth);
+    EXPECT_EQ(table.find("k99999").value().as_integer(), 99999);
+    EXPECT_EQ(table.find("k0").value().as_integer(), 0);
+    EXPECT_FALSE(parse_toml_document(text + "k500 = 1\n"));
+}
+
+TEST(TomlRobustness, EveryTruncationOfAValidDocumentEndsInAResultOrAnError) {
+    const std::string text =
+        "# config\r\ntitle = \"T\\u00e9st\"\n[server]\nhost.name = 'h' # c\nports = [ 80, 0x1BB,\n  # x\n]\n"
+        "when = 1979-05-27T07:32:00.5-07:00\nlimits = { cpu = 1.5e3, mem = inf, tags = ['a', \"\"\"b\n\"\"\"], }\n"
+        "[[servers.alpha]]\nip = '''10.0.0.1'''\n[servers.alpha.sub]\nok = true\n";
+    ASSERT_TRUE(parse_toml_document(text));
+    std::size_t accepted = 0;
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        const auto document = parse_toml_document(std::string_view(text).substr(0, length));
+        if (document) {
+            ++accepted;
+            (void)toml_tagged_json(*document);
+        } else {
+            ASSERT_TRUE(document.error().offset) << length;
+            EXPECT_LE(*document.error().offset, length);
+        }
+    }
+    EXPECT_GT(accepted, 10u);
+}
+
+TEST(TomlRobustness, NulBytesAndInvalidUtf8DoNotCrash) {
+    using namespace std::string_view_literals;
+    const std::string_view refused[] = {
+        "a = \"x\0y\""sv, "a = 'x\0y'"sv, "\0 = 1"sv, "a = 1\0"sv, "[a\0]"sv, "a = [1,\0 2]"sv, "a = \"\"\"\0\"\"\""sv,
+    };
+    for (const std::string_view text : refused) EXPECT_FALSE(parse_toml_document(text)) << text.size();
+    // The edit entry refuses invalid UTF-8 before parsing; the parser itself passes such bytes
+    // through strings and comments unharmed.
+    const std::string_view bytes = "a = \"\xFF\xC0\x80\" # \xFE\nb = '\xED\xA0\x80'\n";
+    const auto document = parse_toml_document(bytes);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->root().find("a").value().as_string(), "\xFF\xC0\x80");
+    EXPECT_FALSE(parse_toml_document("\xFF = 1"));
+}
+
+}  // namespace
+}  // namespace vellumtide
