@@ -107,7 +107,9 @@ public:
     Result<FileIdentity> identify(const UniqueHandle& file) override {
         const std::optional<struct stat> status = posix::status_of_descriptor(descriptor_of(file));
         if (!status) return fail("could not identify configuration file");
-        if (!S_ISREG(status->st_mode) || status->st_nlink != 1) return fail(redirection);
+        if (!S_ISREG(status->st_mode) || status->st_nlink > 1) return fail(redirection);
+        // No name left: another editor replaced or removed the file after it was opened.
+        if (status->st_nlink == 0) return fail("configuration changed or is in use");
         FileIdentity identity;
         identity.volume = static_cast<std::uint64_t>(status->st_dev);
         const auto inode = static_cast<std::uint64_t>(status->st_ino);

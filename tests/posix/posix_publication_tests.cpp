@@ -102,6 +102,12 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
              ASSERT_EQ(::rename(test.path("other.json").c_str(), test.path("config.json").c_str()), 0);
          },
          changed, {{"config.json", "{}"}}},
+        {"the configuration replaced between its opening and its identification", "config.json", true, "identify",
+         [](PosixPublication& test, HookedFileSystem&) {
+             test.write("other.json", "{\"b\": 2}");
+             ASSERT_EQ(::rename(test.path("other.json").c_str(), test.path("config.json").c_str()), 0);
+         },
+         changed, {{"config.json", "{\"b\": 2}"}}},
         {"the configuration deleted", "config.json", true, "open_for_reading",
          [](PosixPublication& test, HookedFileSystem&) { ASSERT_EQ(::unlink(test.path("config.json").c_str()), 0); },
          changed, {{"config.json", std::nullopt}}},
