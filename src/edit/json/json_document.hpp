@@ -77,13 +77,13 @@ public:
     // Index of the node after the subtree of node `index`.
     [[nodiscard]] std::uint32_t subtree_end(std::uint32_t index) const {
         const JsonNode& n = nodes_[index];
-        const bool container = n.kind == JsonKind::object || n.kind == JsonKind::array;
-        return index + (container ? n.extra : 1);
+        const bool container = n.kind() == JsonKind::object || n.kind() == JsonKind::array;
+        return index + (container ? n.extra() : 1);
     }
     [[nodiscard]] std::string_view decoded_string(std::uint32_t index) const {
         const JsonNode& n = nodes_[index];
-        if (n.extra == 0) return text_.substr(n.start + 1, n.end - n.start - 2);
-        const DecodedSpan& span = spans_[n.extra - 1];
+        if (n.extra() == 0) return text_.substr(n.start() + 1, n.end() - n.start() - 2);
+        const DecodedSpan& span = spans_[n.extra() - 1];
         return std::string_view(decoded_).substr(span.offset, span.length);
     }
 
@@ -142,7 +142,7 @@ public:
         iterator(const JsonDocument* document, std::uint32_t name) : document_(document), name_(name) {}
         JsonMember operator*() const {
             const JsonValue value(*document_, name_ + 1);
-            return JsonMember{document_->decoded_string(name_), document_->node(name_).start, value.end(), value};
+            return JsonMember{document_->decoded_string(name_), document_->node(name_).start(), value.end(), value};
         }
         iterator& operator++() {
             name_ = document_->subtree_end(name_ + 1);
@@ -172,15 +172,15 @@ private:
     std::uint32_t last_;
 };
 
-inline JsonKind JsonValue::kind() const { return document_->node(index_).kind; }
-inline std::uint64_t JsonValue::start() const { return document_->node(index_).start; }
-inline std::uint64_t JsonValue::end() const { return document_->node(index_).end; }
+inline JsonKind JsonValue::kind() const { return document_->node(index_).kind(); }
+inline std::uint64_t JsonValue::start() const { return document_->node(index_).start(); }
+inline std::uint64_t JsonValue::end() const { return document_->node(index_).end(); }
 inline std::string_view JsonValue::source() const {
     const JsonNode& n = document_->node(index_);
-    return document_->text().substr(n.start, n.end - n.start);
+    return document_->text().substr(n.start(), n.end() - n.start());
 }
 inline std::string_view JsonValue::string() const { return document_->decoded_string(index_); }
-inline bool JsonValue::is_true() const { return document_->text()[document_->node(index_).start] == 't'; }
+inline bool JsonValue::is_true() const { return document_->text()[document_->node(index_).start()] == 't'; }
 inline JsonValue::Members JsonValue::members() const { return Members(*document_, index_); }
 inline JsonValue::Elements JsonValue::elements() const { return Elements(*document_, index_); }
 

@@ -37,8 +37,8 @@ private:
     bool compare(NodePair pair) {
         const JsonNode& a = a_.node(pair.a);
         const JsonNode& b = b_.node(pair.b);
-        if (a.kind != b.kind) return false;
-        switch (a.kind) {
+        if (a.kind() != b.kind()) return false;
+        switch (a.kind()) {
             case JsonKind::string:
                 return a_.decoded_string(pair.a) == b_.decoded_string(pair.b);
             case JsonKind::number:
@@ -48,15 +48,15 @@ private:
                 return true;
             case JsonKind::array:
                 // Equal values have equally many nodes.
-                return a.extra == b.extra && queue_elements(pair);
+                return a.extra() == b.extra() && queue_elements(pair);
             case JsonKind::object:
-                return a.extra == b.extra && queue_members(pair);
+                return a.extra() == b.extra() && queue_members(pair);
         }
         return false;
     }
 
     static std::string_view source(const JsonDocument& document, const JsonNode& node) {
-        return document.text().substr(node.start, node.end - node.start);
+        return document.text().substr(node.start(), node.end() - node.start());
     }
 
     bool queue_elements(NodePair pair) {

@@ -24,6 +24,10 @@ public:
 private:
     // Returns false after recording the failure in the tokenizer.
     bool parse() {
+        if (text_.size() > JsonNode::max_offset) {
+            tokenizer_.fail(JsonNode::max_offset);
+            return false;
+        }
         std::size_t at = tokenizer_.skip_gap(0);
         if (at == JsonTokenizer::failed) return false;
         if (at == text_.size()) return true;
@@ -71,7 +75,7 @@ private:
 
     std::size_t open_container(std::size_t at, JsonKind kind, char close) {
         if (!has_room()) return tokenizer_.fail(at);
-        open_.push_back(nodes_.push(JsonNode{.start = at, .end = 0, .extra = 0, .kind = kind}));
+        open_.push_back(nodes_.push(JsonNode(at, 0, 0, kind)));
         const std::size_t next = tokenizer_.skip_gap(at + 1);
         if (next == JsonTokenizer::failed) return next;
         if (next < text_.size() && text_[next] == close) return close_container(next);
@@ -85,7 +89,7 @@ private:
         at = tokenizer_.skip_gap(at);
         if (at == JsonTokenizer::failed) return at;
         if (at >= text_.size()) return tokenizer_.fail(at);
-        const bool in_object = nodes_[open_.back()].kind == JsonKind::object;
+        const bool in_object = nodes_[open_.back()].kind() == JsonKind::object;
         const char c = text_[at];
         if (c == ',') {
             const std::size_t next = tokenizer_.skip_gap(at + 1);
@@ -109,9 +113,7 @@ private:
     }
 
     std::size_t close_container(std::size_t at) {
-        JsonNode& container = nodes_[open_.back()];
-        container.end = at + 1;
-        container.extra = nodes_.size() - open_.back();
+        nodes_[open_.back()].close(at + 1, nodes_.size() - open_.back());
         open_.pop_back();
         return at + 1;
     }
@@ -126,14 +128,14 @@ private:
             spans_.push_back(DecodedSpan{decoded_before, decoded_.size() - decoded_before});
             extra = static_cast<std::uint32_t>(spans_.size());
         }
-        nodes_.push(JsonNode{.start = at, .end = scanned.end, .extra = extra, .kind = JsonKind::string});
+        nodes_.push(JsonNode(at, scanned.end, extra, JsonKind::string));
         return scanned.end;
     }
 
     std::size_t add_scalar(std::size_t at, std::size_t end, JsonKind kind) {
         if (end == JsonTokenizer::failed) return end;
         if (!has_room()) return tokenizer_.fail(at);
-        nodes_.push(JsonNode{.start = at, .end = end, .extra = 0, .kind = kind});
+        nodes_.push(JsonNode(at, end, 0, kind));
         return end;
     }
 

@@ -10,7 +10,6 @@
 
 #include "edit/json/json_editor.hpp"
 #include "edit/json/json_lexical_rules.hpp"
-#include "edit/utf8.hpp"
 
 namespace vellumtide {
 
@@ -33,6 +32,12 @@ public:
     // Passes over blank space and, when allowed, comments. Returns the offset of the next token
     // (or the text's size). A comment where none is allowed fails at its first slash.
     [[nodiscard]] std::size_t skip_gap(std::size_t from) {
+        // Most tokens follow the previous one directly or after one space.
+        if (from < text_.size() && static_cast<unsigned char>(text_[from]) > ' ' && text_[from] != '/') return from;
+        if (from + 1 < text_.size() && text_[from] == ' ' && static_cast<unsigned char>(text_[from + 1]) > ' ' &&
+            text_[from + 1] != '/') {
+            return from + 1;
+        }
         for (;;) {
             from = skip_json_blank(text_, from);
             if (from >= text_.size() || text_[from] != '/') return from;
@@ -44,20 +49,9 @@ public:
     // Scans the string literal whose opening quotation mark is at `start`. When it holds
     // escapes, its decoded text is appended to `decoded`.
     [[nodiscard]] ScannedString scan_string(std::size_t start, std::string& decoded) {
-        std::size_t at = find_string_special(text_, start + 1);
+        const std::size_t at = find_string_special(text_, start + 1);
         if (at < text_.size() && text_[at] == '"') return {at + 1, StringEscapes::absent};
-        decoded.append(text_.substr(start + 1, at - (start + 1)));
-        for (;;) {
-            if (at >= text_.size()) return {fail(start), StringEscapes::present};
-            const char c = text_[at];
-            if (c == '"') return {at + 1, StringEscapes::present};
-            if (c != '\\') return {fail(at), StringEscapes::present};  // a control byte
-            at = decode_escape(at, decoded);
-            if (at == failed) return {failed, StringEscapes::present};
-            const std::size_t run_end = find_string_special(text_, at);
-            decoded.append(text_.substr(at, run_end - at));
-            at = run_end;
-        }
+        return {scan_escaped_string(start, at, decoded), StringEscapes::present};
     }
 
     // Scans a number: an optional minus, an integer part without leading zeros, an optional
@@ -97,75 +91,12 @@ public:
     }
 
 private:
-    std::size_t skip_comment(std::size_t slash) {
-        if (comments_ == CommentsAllowed::no) return fail(slash);
-        const std::string_view rest = text_.substr(slash);
-        if (rest.starts_with("//")) {
-            const std::size_t line_end = text_.find_first_of("\n\r", slash + 2);
-            return line_end == std::string_view::npos ? text_.size() : line_end;
-        }
-        if (rest.starts_with("/*")) {
-            const std::size_t close = text_.find("*/", slash + 2);
-            if (close == std::string_view::npos) return fail(slash);
-            return close + 2;
-        }
-        return fail(slash);
-    }
-
-    // Decodes the escape at the backslash `at`; returns the offset after it.
-    std::size_t decode_escape(std::size_t at, std::string& decoded) {
-        if (at + 1 >= text_.size()) return fail(at);
-        switch (text_[at + 1]) {
-            case '"': decoded.push_back('"'); return at + 2;
-            case '\\': decoded.push_back('\\'); return at + 2;
-            case '/': decoded.push_back('/'); return at + 2;
-            case 'b': decoded.push_back('\b'); return at + 2;
-            case 'f': decoded.push_back('\f'); return at + 2;
-            case 'n': decoded.push_back('\n'); return at + 2;
-            case 'r': decoded.push_back('\r'); return at + 2;
-            case 't': decoded.push_back('\t'); return at + 2;
-            case 'u': return decode_unicode_escape(at, decoded);
-            default: return fail(at);
-        }
-    }
-
-    // A \u escape; a high surrogate must be followed at once by an escaped low surrogate.
-    std::size_t decode_unicode_escape(std::size_t at, std::string& decoded) {
-        const int unit = hex_unit(at + 2);
-        if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return fail(at);
-        if (unit < 0xD800 || unit > 0xDBFF) {
-            append_utf8(decoded, static_cast<char32_t>(unit));
-            return at + 6;
-        }
-        const std::size_t low_at = at + 6;
-        if (text_.substr(low_at, 2) != "\\u") return fail(at);
-        const int low = hex_unit(low_at + 2);
-        if (low < 0xDC00 || low > 0xDFFF) return fail(at);
-        append_utf8(decoded, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                                       (static_cast<char32_t>(low) - 0xDC00));
-        return low_at + 6;
-    }
-
-    // The four hexadecimal digits at `at` as a number, or -1.
-    int hex_unit(std::size_t at) const {
-        if (at + 4 > text_.size()) return -1;
-        int unit = 0;
-        for (std::size_t i = at; i < at + 4; ++i) {
-            const char c = text_[i];
-            int digit = 0;
-            if (c >= '0' && c <= '9') {
-                digit = c - '0';
-            } else if (c >= 'a' && c <= 'f') {
-                digit = c - 'a' + 10;
-            } else if (c >= 'A' && c <= 'F') {
-                digit = c - 'A' + 10;
-            } else {
-                return -1;
-            }
-            unit = unit * 16 + digit;
-        }
-        return unit;
-    }
+    // The slow paths, out of line.
+    std::size_t skip_comment(std::size_t slash);
+    std::size_t scan_escaped_string(std::size_t start, std::size_t at, std::string& decoded);
+    std::size_t decode_escape(std::size_t at, std::string& decoded);
+    std::size_t decode_unicode_escape(std::size_t at, std::string& decoded);
+    int hex_unit(std::size_t at) const;
 
     bool is_digit_at(std::size_t at) const { return at < text_.size() && text_[at] >= '0' && text_[at] <= '9'; }
 
