@@ -1,4 +1,5 @@
-// The index of entries by (table, decoded key): linear probing over a power-of-two slot array.
+// Finding entries by decoded key: a walk of the entry list for small tables, linear probing
+// over a power-of-two slot array of the table's own for the others.
 #include <cstring>
 
 #include "edit/toml/toml_store.hpp"
@@ -16,8 +17,8 @@ std::uint64_t mix(std::uint64_t value) {
 }
 
 // Reads the key eight bytes at a time; the tail is read in one partial word.
-std::uint32_t hash_key(std::uint32_t table, std::string_view key) {
-    std::uint64_t hash = mix(table + (std::uint64_t{key.size()} << 32));
+std::uint32_t hash_key(std::string_view key) {
+    std::uint64_t hash = mix(key.size());
     std::size_t i = 0;
     for (; i + 8 <= key.size(); i += 8) {
         std::uint64_t word;
@@ -34,25 +35,21 @@ std::uint32_t hash_key(std::uint32_t table, std::string_view key) {
 
 }  // namespace
 
-std::uint32_t KeyIndex::find(const ChunkedVector<EntryNode>& entries, std::uint32_t table,
-                             std::string_view key) const {
-    if (slots_.empty()) return no_index;
-    const std::uint32_t hash = hash_key(table, key);
+std::uint32_t KeyIndex::find(const ChunkedVector<EntryNode>& entries, std::string_view key) const {
+    const std::uint32_t hash = hash_key(key);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (slot.entry == no_index) return no_index;
-        if (slot.hash != hash) continue;
-        const EntryNode& entry = entries[slot.entry];
-        if (entry.table == table && entry.key == key) return slot.entry;
+        if (slot.hash == hash && entries[slot.entry].key == key) return slot.entry;
     }
 }
 
 void KeyIndex::insert(const ChunkedVector<EntryNode>& entries, std::uint32_t entry) {
-    // Keep the load at most 3/4 so that probes stay short.
-    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
-    const EntryNode& node = entries[entry];
-    const std::uint32_t hash = hash_key(node.table, node.key);
+    // Keep the load at most 1/2: most lookups are for keys not yet defined, and those probe
+    // until an empty slot.
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const std::uint32_t hash = hash_key(entries[entry].key);
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     while (slots_[i].entry != no_index) i = (i + 1) & mask;
@@ -62,13 +59,37 @@ void KeyIndex::insert(const ChunkedVector<EntryNode>& entries, std::uint32_t ent
 
 void KeyIndex::grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    slots_.assign(old.empty() ? 4 * largest_listed_table : old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
         if (slot.entry == no_index) continue;
         std::size_t i = slot.hash & mask;
         while (slots_[i].entry != no_index) i = (i + 1) & mask;
         slots_[i] = slot;
+    }
+}
+
+std::uint32_t TomlStore::find_entry(std::uint32_t table, std::string_view key) const {
+    const TableNode& node = tables[table];
+    if (node.key_index != no_index) return key_indices[node.key_index].find(entries, key);
+    for (std::uint32_t entry = node.first_entry; entry != no_index; entry = entries[entry].next) {
+        if (entries[entry].key == key) return entry;
+    }
+    return no_index;
+}
+
+void TomlStore::index_entry(std::uint32_t entry) {
+    TableNode& node = tables[entries[entry].table];
+    if (node.key_index != no_index) {
+        key_indices[node.key_index].insert(entries, entry);
+        return;
+    }
+    if (node.size <= largest_listed_table) return;
+    // The table outgrew its list: index all of its entries from now on.
+    node.key_index = static_cast<std::uint32_t>(key_indices.size());
+    KeyIndex& index = key_indices.emplace_back();
+    for (std::uint32_t listed = node.first_entry; listed != no_index; listed = entries[listed].next) {
+        index.insert(entries, listed);
     }
 }
 

@@ -27,11 +27,16 @@ enum class TableOrigin : std::uint8_t {
 // Whether a later [header] may still define an implicit table.
 enum class HeaderDefinition : std::uint8_t { allowed, refused };
 
+// Small tables find their keys by walking their entry list, which is short and usually
+// adjacent in memory; larger ones get a key index of their own.
+inline constexpr std::uint32_t largest_listed_table = 8;
+
 struct TableNode {
     std::uint32_t first_entry = no_index;
     std::uint32_t last_entry = no_index;
     std::uint32_t size = 0;
     std::uint32_t next_element = no_index;  // next table of the same array of tables
+    std::uint32_t key_index = no_index;     // into TomlStore::key_indices, once the table is large
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     TableOrigin origin = TableOrigin::root;
@@ -102,11 +107,10 @@ struct ArrayOfTablesNode {
     std::uint32_t end = 0;
 };
 
-// Open-addressing index of every entry by (table, decoded key).
+// Open-addressing index of the entries of one table by decoded key.
 class KeyIndex {
 public:
-    [[nodiscard]] std::uint32_t find(const ChunkedVector<EntryNode>& entries, std::uint32_t table,
-                                     std::string_view key) const;
+    [[nodiscard]] std::uint32_t find(const ChunkedVector<EntryNode>& entries, std::string_view key) const;
     void insert(const ChunkedVector<EntryNode>& entries, std::uint32_t entry);
 
 private:
@@ -127,12 +131,13 @@ struct TomlStore {
     ChunkedVector<ValueNode> values;
     ChunkedVector<ArrayOfTablesNode> arrays_of_tables;
     StringPool strings;
-    KeyIndex index;
+    std::vector<KeyIndex> key_indices;
 
     [[nodiscard]] std::string_view text() const { return {text_bytes.get(), text_size}; }
-    [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const {
-        return index.find(entries, table, key);
-    }
+    // The entry of `table` with the decoded `key`, or no_index.
+    [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const;
+    // Makes a new entry findable; it is already linked into its table.
+    void index_entry(std::uint32_t entry);
 };
 
 }  // namespace vellumtide::toml_detail

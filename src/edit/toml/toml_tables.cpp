@@ -38,7 +38,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     }
     owner.last_entry = index;
     ++owner.size;
-    store_.index.insert(store_.entries, index);
+    store_.index_entry(index);
     return index;
 }
 
