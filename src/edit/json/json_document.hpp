@@ -59,11 +59,31 @@ struct JsonMember {
     JsonValue value;
 };
 
+// The memory of a tree: its nodes and the decoded texts of its escaped strings. A document
+// gives it back when it is no longer needed, so that reading another text can reuse it.
+struct JsonTreeStorage {
+    JsonNodeArena nodes;
+    std::string decoded;
+    std::vector<DecodedSpan> spans;
+};
+
 // The result of reading a text: a root value or none, over a text the caller keeps alive.
 class JsonDocument {
 public:
-    JsonDocument(std::string_view text, JsonNodeArena nodes, std::string decoded, std::vector<DecodedSpan> spans)
-        : text_(text), nodes_(std::move(nodes)), decoded_(std::move(decoded)), spans_(std::move(spans)) {}
+    JsonDocument(std::string_view text, JsonTreeStorage storage)
+        : text_(text),
+          nodes_(std::move(storage.nodes)),
+          decoded_(std::move(storage.decoded)),
+          spans_(std::move(storage.spans)) {}
+
+    // Ends the document, keeping its memory (emptied) for another one.
+    [[nodiscard]] JsonTreeStorage release_storage() && {
+        JsonTreeStorage storage{std::move(nodes_), std::move(decoded_), std::move(spans_)};
+        storage.nodes.clear();
+        storage.decoded.clear();
+        storage.spans.clear();
+        return storage;
+    }
 
     [[nodiscard]] std::optional<JsonValue> root() const {
         if (nodes_.size() == 0) return std::nullopt;

@@ -20,8 +20,8 @@ bool holds_value(JsonValue found, const JsonNewValue& value) {
 }  // namespace
 
 Result<void> verify_json_edit(std::string_view new_text, const KeyPointer& key, std::optional<JsonNewValue> value,
-                              CommentsAllowed comments) {
-    Result<JsonDocument> document = parse_json_document(new_text, comments);
+                              CommentsAllowed comments, JsonTreeStorage storage) {
+    Result<JsonDocument> document = parse_json_document(new_text, comments, std::move(storage));
     if (!document) return forward_error(document);
     std::optional<JsonValue> node = document->root();
     for (std::size_t i = 0; i < key.size(); ++i) {

@@ -20,8 +20,10 @@ struct JsonNewValue {
 
 // For a "set" (`value` present) the key must hold a value equal to `value`, or its exact bytes;
 // for a "remove" the key must be gone. Refuses with "cannot preserve surrounding configuration
-// with this edit", or with the reading or ambiguity error positioned in `new_text`.
+// with this edit", or with the reading or ambiguity error positioned in `new_text`. The tree of
+// `new_text` is built in `storage`.
 [[nodiscard]] Result<void> verify_json_edit(std::string_view new_text, const KeyPointer& key,
-                                            std::optional<JsonNewValue> value, CommentsAllowed comments);
+                                            std::optional<JsonNewValue> value, CommentsAllowed comments,
+                                            JsonTreeStorage storage = {});
 
 }  // namespace vellumtide

@@ -117,15 +117,13 @@ EditPlan plan_insert(std::string_view text, const KeyPointer& key, const WalkEnd
     return std::optional<SpliceList>{std::move(splices)};
 }
 
-// Reads the configuration and works out the splices; the configuration's tree ends here.
-EditPlan plan_edit(std::string_view configuration, const KeyPointer& key, const std::optional<JsonNewValue>& value,
-                   CommentsAllowed comments, ConfigurationPresence presence) {
-    Result<JsonDocument> document = parse_json_document(configuration, comments);
-    if (!document) return forward_error(document);
-    if (!document->root() && presence == ConfigurationPresence::existed) {
+EditPlan plan_from_document(const JsonDocument& document, std::string_view configuration, const KeyPointer& key,
+                            const std::optional<JsonNewValue>& value, CommentsAllowed comments,
+                            ConfigurationPresence presence) {
+    if (!document.root() && presence == ConfigurationPresence::existed) {
         return std::unexpected(EditError::plain("expected a JSON object", ErrorInput::configuration));
     }
-    Result<Walk> walk = walk_key(*document, configuration, key);
+    Result<Walk> walk = walk_key(document, configuration, key);
     if (!walk) return forward_error(walk);
     switch (walk->outcome) {
         case WalkOutcome::found:
@@ -136,6 +134,17 @@ EditPlan plan_edit(std::string_view configuration, const KeyPointer& key, const 
             return std::optional<SpliceList>{};
     }
     return std::optional<SpliceList>{};
+}
+
+// Reads the configuration and works out the splices. The configuration's tree ends here; its
+// memory goes to `storage`, for reading the edited text.
+EditPlan plan_edit(std::string_view configuration, const KeyPointer& key, const std::optional<JsonNewValue>& value,
+                   CommentsAllowed comments, ConfigurationPresence presence, JsonTreeStorage& storage) {
+    Result<JsonDocument> document = parse_json_document(configuration, comments);
+    if (!document) return forward_error(document);
+    EditPlan plan = plan_from_document(*document, configuration, key, value, comments, presence);
+    storage = std::move(*document).release_storage();
+    return plan;
 }
 
 }  // namespace
@@ -158,13 +167,14 @@ EditorResult run_json_editor(std::string_view configuration, const KeyPointer& k
         new_value = JsonNewValue{root, root.source()};
     }
 
-    EditPlan plan = plan_edit(configuration, key, new_value, comments, presence);
+    JsonTreeStorage storage;
+    EditPlan plan = plan_edit(configuration, key, new_value, comments, presence, storage);
     if (!plan) return forward_error(plan);
     if (!*plan) return std::optional<std::string>{};
 
     Result<std::string> edited = apply_splices(configuration, std::move(**plan));
     if (!edited) return forward_error(edited);
-    Result<void> verified = verify_json_edit(*edited, key, new_value, comments);
+    Result<void> verified = verify_json_edit(*edited, key, new_value, comments, std::move(storage));
     if (!verified) return std::unexpected(std::move(verified.error()));
     return std::optional<std::string>{std::move(*edited)};
 }

@@ -89,12 +89,20 @@ public:
 
     [[nodiscard]] std::uint32_t size() const { return count_; }
 
+    // Forgets every node but keeps the blocks, to be filled again.
+    void clear() {
+        cursor_ = nullptr;
+        room_ = 0;
+        count_ = 0;
+    }
+
 private:
     static constexpr unsigned block_bits = 14;
     static constexpr std::uint32_t block_size = 1U << block_bits;
     static constexpr std::uint32_t block_mask = block_size - 1;
 
-    // Out of line, so that `push` stays small enough to inline.
+    // Moves to the next block, reusing one kept by `clear`. Out of line, so that `push` stays
+    // small enough to inline.
     void add_block();
 
     std::vector<std::unique_ptr<JsonNode[]>> blocks_;

@@ -14,11 +14,16 @@ enum class Expect { value, after_value };
 
 class JsonParser {
 public:
-    JsonParser(std::string_view text, CommentsAllowed comments) : text_(text), tokenizer_(text, comments) {}
+    JsonParser(std::string_view text, CommentsAllowed comments, JsonTreeStorage storage)
+        : text_(text),
+          tokenizer_(text, comments),
+          nodes_(std::move(storage.nodes)),
+          decoded_(std::move(storage.decoded)),
+          spans_(std::move(storage.spans)) {}
 
     Result<JsonDocument> run() {
         if (!parse()) return std::unexpected(EditError::at_offset("invalid JSON syntax", text_, tokenizer_.failure()));
-        return JsonDocument(text_, std::move(nodes_), std::move(decoded_), std::move(spans_));
+        return JsonDocument(text_, JsonTreeStorage{std::move(nodes_), std::move(decoded_), std::move(spans_)});
     }
 
 private:
@@ -164,7 +169,11 @@ private:
 }  // namespace
 
 Result<JsonDocument> parse_json_document(std::string_view text, CommentsAllowed comments) {
-    return JsonParser(text, comments).run();
+    return JsonParser(text, comments, JsonTreeStorage{}).run();
+}
+
+Result<JsonDocument> parse_json_document(std::string_view text, CommentsAllowed comments, JsonTreeStorage storage) {
+    return JsonParser(text, comments, std::move(storage)).run();
 }
 
 }  // namespace vellumtide

@@ -17,9 +17,12 @@ namespace vellumtide {
 // or one of blank space and comments only, gives a document without a root. The document refers
 // to `text`, which must outlive it.
 [[nodiscard]] Result<JsonDocument> parse_json_document(std::string_view text, CommentsAllowed comments);
+// The same, building the tree in the memory that an earlier document gave back.
+[[nodiscard]] Result<JsonDocument> parse_json_document(std::string_view text, CommentsAllowed comments,
+                                                       JsonTreeStorage storage);
 // The document would outlive a temporary string.
-template <class Text>
+template <class Text, class... Rest>
     requires std::same_as<Text, std::string>
-Result<JsonDocument> parse_json_document(Text&& text, CommentsAllowed comments) = delete;
+Result<JsonDocument> parse_json_document(Text&& text, CommentsAllowed comments, Rest&&...) = delete;
 
 }  // namespace vellumtide

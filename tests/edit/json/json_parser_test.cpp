@@ -200,5 +200,25 @@ TEST(Parser, ManyNodesSpanSeveralArenaBlocks) {
     EXPECT_EQ(expected, 20000);
 }
 
+TEST(Parser, ReusedStorageHoldsOnlyTheNewTree) {
+    // The editor reads the edited text into the memory of the first tree.
+    std::string first = "[";
+    for (int i = 0; i < 30000; ++i) first += (i == 0 ? "\"a\\n" : ",\"b\\t") + std::to_string(i) + "\"";
+    first += "]";
+    const std::string second = "{\"x\\u0041\": [true, \"\\/\"], \"y\": {}}";
+    Result<JsonDocument> one = parse_json_document(first, CommentsAllowed::no);
+    ASSERT_TRUE(one);
+    Result<JsonDocument> two = parse_json_document(second, CommentsAllowed::no, std::move(*one).release_storage());
+    ASSERT_TRUE(two);
+    EXPECT_EQ(render_json(*two->root()), "{0-34 \"xA\"1-24:[12-24 true s19-23(/)] \"y\"26-33:{31-33}}");
+    EXPECT_EQ(two->node_count(), 7U);
+
+    // And a larger text after a smaller one grows the kept memory.
+    Result<JsonDocument> three = parse_json_document(first, CommentsAllowed::no, std::move(*two).release_storage());
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three->node_count(), 30001U);
+    EXPECT_EQ((*three->root()->elements().begin()).string(), "a\n0");
+}
+
 }  // namespace
 }  // namespace vellumtide

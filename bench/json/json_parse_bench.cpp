@@ -1,0 +1,72 @@
+// Reading speed and peak memory: our reader against nlohmann::json's DOM parser, same bytes.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include "counting_allocator.hpp"
+#include "edit/json/json_parser.hpp"
+#include "json_bench_corpus.hpp"
+
+namespace vellumtide::bench {
+namespace {
+
+CorpusFormat corpus_format(CommentsAllowed comments) {
+    switch (comments) {
+        case CommentsAllowed::no: return CorpusFormat::json;
+        case CommentsAllowed::yes: return CorpusFormat::jsonc;
+    }
+    return CorpusFormat::json;
+}
+
+void report(benchmark::State& state, const std::string& text, std::size_t peak) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.counters["file_bytes"] = static_cast<double>(text.size());
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+    state.counters["peak_ratio"] = static_cast<double>(peak) / static_cast<double>(text.size());
+}
+
+void parse_ours(benchmark::State& state, CommentsAllowed comments) {
+    const std::string& text = config_corpus(static_cast<std::size_t>(state.range(0)), corpus_format(comments));
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        reset_peak_allocation();
+        {
+            Result<JsonDocument> document = parse_json_document(text, comments);
+            if (!document) state.SkipWithError("the corpus did not read");
+            benchmark::DoNotOptimize(document);
+        }
+        peak = peak_allocation_since_reset();
+    }
+    report(state, text, peak);
+}
+
+void parse_nlohmann(benchmark::State& state, CommentsAllowed comments) {
+    const std::string& text = config_corpus(static_cast<std::size_t>(state.range(0)), corpus_format(comments));
+    const bool ignore_comments = comments == CommentsAllowed::yes;
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        reset_peak_allocation();
+        {
+            nlohmann::json document = nlohmann::json::parse(text, nullptr, false, ignore_comments);
+            if (document.is_discarded()) state.SkipWithError("the corpus did not read");
+            benchmark::DoNotOptimize(document);
+        }
+        peak = peak_allocation_since_reset();
+    }
+    report(state, text, peak);
+}
+
+void register_parse_benchmarks() {
+    for (const CommentsAllowed comments : {CommentsAllowed::no, CommentsAllowed::yes}) {
+        const std::string format = comments == CommentsAllowed::no ? "json" : "jsonc";
+        benchmark::RegisterBenchmark(("parse/ours/" + format).c_str(), parse_ours, comments)
+            ->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("parse/nlohmann/" + format).c_str(), parse_nlohmann, comments)
+            ->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+}
+
+const int registered = (register_parse_benchmarks(), 0);
+
+}  // namespace
+}  // namespace vellumtide::bench
