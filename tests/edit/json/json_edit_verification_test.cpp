@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "edit/json/json_parser.hpp"
@@ -20,6 +22,7 @@ struct VerificationCase {
     Verdict verdict;
     std::uint64_t line = 0;  // for positioned verdicts
     std::uint64_t column = 0;
+    friend void PrintTo(const VerificationCase& c, std::ostream* out) { *out << c.description; }
 };
 
 class VerificationTest : public ::testing::TestWithParam<VerificationCase> {};

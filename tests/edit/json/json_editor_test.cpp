@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace vellumtide {
@@ -42,6 +44,7 @@ struct EditorCase {
     KeyPointer key;
     std::optional<std::string> value;  // present: "set", absent: "remove"
     Expectation expected;
+    friend void PrintTo(const EditorCase& c, std::ostream* out) { *out << c.description; }
 };
 
 class EditorTest : public ::testing::TestWithParam<EditorCase> {};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "edit/json/json_parser.hpp"
@@ -17,6 +19,7 @@ struct EqualityCase {
     std::string a;
     std::string b;
     Expected expected;
+    friend void PrintTo(const EqualityCase& c, std::ostream* out) { *out << c.description; }
 };
 
 class EqualityTest : public ::testing::TestWithParam<EqualityCase> {};

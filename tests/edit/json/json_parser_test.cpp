@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,7 @@ struct AcceptedCase {
     std::string text;
     CommentsAllowed comments;
     std::string tree;  // empty: no root
+    friend void PrintTo(const AcceptedCase& c, std::ostream* out) { *out << c.description; }
 };
 
 class AcceptedTest : public ::testing::TestWithParam<AcceptedCase> {};
@@ -76,6 +79,7 @@ struct RefusedCase {
     CommentsAllowed comments;
     std::uint64_t line;
     std::uint64_t column;
+    friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.description; }
 };
 
 class RefusedTest : public ::testing::TestWithParam<RefusedCase> {};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "edit/json/json_parser.hpp"
@@ -14,6 +16,7 @@ struct QuoteCase {
     const char* description;
     std::string text;
     std::string quoted;
+    friend void PrintTo(const QuoteCase& c, std::ostream* out) { *out << c.description; }
 };
 
 class QuoteTest : public ::testing::TestWithParam<QuoteCase> {};
