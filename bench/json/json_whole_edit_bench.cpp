@@ -1,6 +1,10 @@
 // The whole edit of a 100 MB file by the built program (read twice, parse twice, write, fsync,
-// rename), side by side with "cp F G && sync" of the same file; the child's peak resident size
-// comes from wait4.
+// rename), side by side with "cp F G && sync" of the same file.
+//
+// Each command runs under a small launcher: this executable started again with
+// --measure-child, which spawns the command, waits for it with wait4 and prints its wall time,
+// exit status and peak resident size. A child spawned straight from the benchmark process would
+// inherit that process's (corpus-sized) resident high-water mark at exec.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -10,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,27 +27,53 @@ extern char** environ;
 namespace vellumtide::bench {
 namespace {
 
+constexpr const char* measure_flag = "--measure-child";
+
 struct ChildRun {
     double seconds = 0;
     int status = -1;
     long peak_rss_bytes = 0;
 };
 
-// Runs `arguments` as a child process and waits for it.
-ChildRun run_child(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+// Spawns argv[0..] and waits; `output` (if not -1) becomes the child's standard output.
+ChildRun spawn_and_wait(char* const* argv, int output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    ChildRun run;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    ChildRun run;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peak_rss_bytes = usage.ru_maxrss * 1024L;
+    return run;
+}
+
+// Runs `arguments` under the launcher and reads back what the launcher measured.
+ChildRun run_measured(const std::vector<std::string>& arguments) {
+    std::vector<std::string> launcher = {"/proc/self/exe", measure_flag};
+    launcher.insert(launcher.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : launcher) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return {};
+    const ChildRun launcher_run = spawn_and_wait(argv.data(), pipe_ends[1]);
+    close(pipe_ends[1]);
+    char report[128] = {};
+    const ssize_t length = read(pipe_ends[0], report, sizeof report - 1);
+    close(pipe_ends[0]);
+    ChildRun run;
+    if (launcher_run.status != 0 || length <= 0 ||
+        std::sscanf(report, "%lf %d %ld", &run.seconds, &run.status, &run.peak_rss_bytes) != 3) {
+        return {};
+    }
     return run;
 }
 
@@ -59,7 +90,7 @@ void whole_edit(benchmark::State& state) {
     const std::filesystem::path copy = directory / "copy.json";
     const std::filesystem::path value = directory / "value.json";
     write_file(file, text);
-    run_child({"/bin/sync"});
+    run_measured({"/bin/sync"});
 
     double edit_seconds = 0;
     double copy_seconds = 0;
@@ -68,14 +99,14 @@ void whole_edit(benchmark::State& state) {
     for (auto _ : state) {
         // A new value every round, so that every run writes and publishes the file.
         write_file(value, std::to_string(++round));
-        const ChildRun edit = run_child({PROGRAM_PATH, "set", "--format", "json", "--file", file.string(), "--key",
-                                         "/deep/key", "--value-file", value.string()});
+        const ChildRun edit = run_measured({PROGRAM_PATH, "set", "--format", "json", "--file", file.string(), "--key",
+                                            "/deep/key", "--value-file", value.string()});
         if (edit.status != 0) {
             state.SkipWithError("the program refused the edit");
             break;
         }
-        const ChildRun copied = run_child({"/bin/sh", "-c", "cp \"" + file.string() + "\" \"" + copy.string() +
-                                                                "\" && sync"});
+        const ChildRun copied =
+            run_measured({"/bin/sh", "-c", "cp \"" + file.string() + "\" \"" + copy.string() + "\" && sync"});
         state.SetIterationTime(edit.seconds);
         edit_seconds += edit.seconds;
         copy_seconds += copied.seconds;
@@ -93,7 +124,24 @@ void whole_edit(benchmark::State& state) {
 
 BENCHMARK(whole_edit)->Name("whole_edit/100MB")->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The launcher: runs the command after the flag and prints "seconds status peak_rss_bytes".
+int measure_child(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const ChildRun run = spawn_and_wait(argv + 2, -1);
+    std::printf("%.6f %d %ld\n", run.seconds, run.status, run.peak_rss_bytes);
+    return 0;
+}
+
 }  // namespace
 }  // namespace vellumtide::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], vellumtide::bench::measure_flag) == 0) {
+        return vellumtide::bench::measure_child(argc, argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

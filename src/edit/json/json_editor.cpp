@@ -2,6 +2,8 @@
 // objects, expresses the edit as splices of the text as read, applies them and verifies.
 #include "edit/json/json_editor.hpp"
 
+#include <cstdlib>
+
 #include "edit/json/json_document.hpp"
 #include "edit/json/json_edit_verification.hpp"
 #include "edit/json/json_equality.hpp"
@@ -54,8 +56,8 @@ Result<Walk> walk_key(const JsonDocument& document, std::string_view text, const
         if (i + 1 == key.size()) return Walk{WalkOutcome::found, WalkEnd{node, i, std::move(lookup)}};
         node = lookup.match->value;
     }
-    // Not reached: the key is never empty and the last segment returns above.
-    return Walk{WalkOutcome::missing, WalkEnd{std::nullopt, 0, {}}};
+    std::abort();  // not reached: the key is never empty, and its last segment returns above
+
 }
 
 EditPlan plan_set_existing(const JsonMember& member, const JsonNewValue& value) {
@@ -152,6 +154,7 @@ EditPlan plan_edit(std::string_view configuration, const KeyPointer& key, const 
 EditorResult run_json_editor(std::string_view configuration, const KeyPointer& key,
                              std::optional<std::string_view> value, CommentsAllowed comments,
                              ConfigurationPresence presence) {
+    if (key.empty()) std::abort();  // a key pointer always has a segment
     // The value is read first, so a request with both texts broken reports the value.
     std::optional<JsonDocument> value_document;
     std::optional<JsonNewValue> new_value;
@@ -175,7 +178,7 @@ EditorResult run_json_editor(std::string_view configuration, const KeyPointer& k
     Result<std::string> edited = apply_splices(configuration, std::move(**plan));
     if (!edited) return forward_error(edited);
     Result<void> verified = verify_json_edit(*edited, key, new_value, comments, std::move(storage));
-    if (!verified) return std::unexpected(std::move(verified.error()));
+    if (!verified) return forward_error(verified);
     return std::optional<std::string>{std::move(*edited)};
 }
 
