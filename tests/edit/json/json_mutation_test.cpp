@@ -49,7 +49,9 @@ TEST(Mutation, ReadingAndEditingHoldTogether) {
         const Result<JsonDocument> document = parse_json_document(text, comments);
         if (document) {
             ++read;
-            if (document->root()) EXPECT_FALSE(testing::render_json(*document->root()).empty());
+            if (document->root()) {
+                EXPECT_FALSE(testing::render_json(*document->root()).empty());
+            }
         } else {
             EXPECT_GE(document.error().line, 1U) << text;
             EXPECT_GE(document.error().column, 1U) << text;
