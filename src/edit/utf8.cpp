@@ -2,6 +2,7 @@
 #include "edit/utf8.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vellumtide {
 namespace {
@@ -43,12 +44,23 @@ SequenceCheck check_sequence(std::string_view text) {
     return {expected, true};
 }
 
+// True when none of the eight bytes at `at` has its high bit set.
+bool eight_ascii_bytes(std::string_view text, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        // Fast path over ASCII runs.
+        // Fast path over ASCII runs, eight bytes at a time.
+        if (i + 8 <= text.size() && eight_ascii_bytes(text, i)) {
+            i += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;

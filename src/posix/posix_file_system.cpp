@@ -127,6 +127,10 @@ public:
         return posix::read_from_start(descriptor_of(file));
     }
 
+    std::optional<bool> holds_exactly(const UniqueHandle& file, std::string_view expected) override {
+        return posix::holds_exactly(descriptor_of(file), expected);
+    }
+
     std::uint32_t process_id() override { return static_cast<std::uint32_t>(::getpid()); }
 
     std::expected<UniqueHandle, OsErrorClass> create_temporary_file(const UniqueHandle& guard, const ValidatedPath&,

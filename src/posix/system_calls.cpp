@@ -29,28 +29,72 @@ std::optional<struct stat> status_of_entry(int directory, const char* name) {
     return status;
 }
 
-std::optional<std::string> read_from_start(int descriptor) {
-    constexpr std::size_t chunk = 64 * 1024;
-    std::string bytes;
-    if (const std::optional<struct stat> status = status_of_descriptor(descriptor); status && status->st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(status->st_size) + 1);
+namespace {
+
+// Transfers go in pieces of this size: one call for a whole large file is several times slower,
+// as the kernel then works through the whole buffer at once.
+constexpr std::size_t transfer_chunk = 1 << 20;
+
+// Fills `buffer` from `offset` on until it is full or the file ends; the count read, or -1.
+ssize_t read_at(int descriptor, char* buffer, std::size_t size, off_t offset) {
+    std::size_t used = 0;
+    while (used < size) {
+        const std::size_t piece = std::min(size - used, transfer_chunk);
+        const ssize_t count = retry_on_interrupt(
+            [&] { return ::pread(descriptor, buffer + used, piece, offset + static_cast<off_t>(used)); });
+        if (count < 0) return -1;
+        if (count == 0) break;
+        used += static_cast<std::size_t>(count);
     }
-    off_t offset = 0;
+    return static_cast<ssize_t>(used);
+}
+
+std::size_t reported_size(int descriptor) {
+    const std::optional<struct stat> status = status_of_descriptor(descriptor);
+    return status && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0;
+}
+
+}  // namespace
+
+std::optional<std::string> read_from_start(int descriptor) {
+    // The size the file reports is read straight into the buffer, which is not zero-filled first.
+    std::string bytes;
+    bool failed = false;
+    bytes.resize_and_overwrite(reported_size(descriptor), [&](char* data, std::size_t size) {
+        const ssize_t count = read_at(descriptor, data, size, 0);
+        failed = count < 0;
+        return failed ? 0 : static_cast<std::size_t>(count);
+    });
+    if (failed) return std::nullopt;
+    // A file that grew meanwhile is read on to its end.
+    std::string more(transfer_chunk, '\0');
     for (;;) {
-        const std::size_t used = bytes.size();
-        bytes.resize(std::max(bytes.capacity(), used + chunk));
-        const ssize_t count =
-            retry_on_interrupt([&] { return ::pread(descriptor, bytes.data() + used, bytes.size() - used, offset); });
+        const ssize_t count = read_at(descriptor, more.data(), more.size(), static_cast<off_t>(bytes.size()));
         if (count < 0) return std::nullopt;
-        bytes.resize(used + static_cast<std::size_t>(count));
         if (count == 0) return bytes;
-        offset += count;
+        bytes.append(more, 0, static_cast<std::size_t>(count));
+    }
+}
+
+std::optional<bool> holds_exactly(int descriptor, std::string_view expected) {
+    if (reported_size(descriptor) != expected.size()) return false;
+    // Compared chunk by chunk, so that a second copy of the file is never held.
+    std::string chunk(std::min(transfer_chunk, expected.size() + 1), '\0');
+    std::size_t compared = 0;
+    for (;;) {
+        const ssize_t count = read_at(descriptor, chunk.data(), chunk.size(), static_cast<off_t>(compared));
+        if (count < 0) return std::nullopt;
+        const std::string_view read(chunk.data(), static_cast<std::size_t>(count));
+        if (read != expected.substr(compared, read.size())) return false;
+        compared += read.size();
+        if (count == 0) return compared == expected.size();
     }
 }
 
 bool write_completely(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t count = retry_on_interrupt([&] { return ::write(descriptor, bytes.data(), bytes.size()); });
+        const std::size_t piece = std::min(bytes.size(), transfer_chunk);
+        const ssize_t count = retry_on_interrupt([&] { return ::write(descriptor, bytes.data(), piece); });
         if (count <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(count));
     }

@@ -35,6 +35,8 @@ struct InodeId {
 
 // Every byte from the start of the file to its end.
 [[nodiscard]] std::optional<std::string> read_from_start(int descriptor);
+// Whether the file holds exactly `expected` from its start to its end; nothing when a read fails.
+[[nodiscard]] std::optional<bool> holds_exactly(int descriptor, std::string_view expected);
 [[nodiscard]] bool write_completely(int descriptor, std::string_view bytes);
 
 }  // namespace vellumtide::posix

@@ -100,8 +100,8 @@ Result<void> verify_unchanged(FileSystem& file_system, const UniqueHandle& guard
     Result<FileIdentity> identity = file_system.identify(second_reader);
     if (!identity) return forward_error(identity);
     if (*identity != configuration.identity) return std::unexpected(configuration_error(changed_or_in_use));
-    const std::optional<std::string> bytes = file_system.read_whole(second_reader);
-    if (!bytes || *bytes != configuration.bytes) return std::unexpected(configuration_error(changed_or_in_use));
+    const std::optional<bool> same_bytes = file_system.holds_exactly(second_reader, configuration.bytes);
+    if (same_bytes != true) return std::unexpected(configuration_error(changed_or_in_use));
     return {};
 }
 

@@ -84,6 +84,14 @@ public:
     virtual std::optional<FileAttributes> read_attributes(const UniqueHandle& file) = 0;
     virtual std::optional<std::string> read_whole(const UniqueHandle& file) = 0;
 
+    // Whether the file holds exactly `expected` from its start to its end; nothing when it cannot
+    // be read. A layer may compare piece by piece instead of reading a second copy whole.
+    virtual std::optional<bool> holds_exactly(const UniqueHandle& file, std::string_view expected) {
+        const std::optional<std::string> bytes = read_whole(file);
+        if (!bytes) return std::nullopt;
+        return *bytes == expected;
+    }
+
     virtual std::uint32_t process_id() = 0;
 
     // Creates `name` new in the guarded directory; already_exists means the name is taken.

@@ -25,6 +25,9 @@ TEST(Utf8, ValidatesWellFormedSequencesOnly) {
         {"\xF5\x80\x80\x80", false},
         {"\xFF", false},
         {"ok\xE2\x82", false},        // truncated at the end
+        {"eight ascii\xC3\xA9 then more ascii", true},
+        {"sixteen ascii by\x80", false},
+        {"seven b\xFF" "after", false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
 }
