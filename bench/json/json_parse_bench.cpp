@@ -29,13 +29,13 @@ void parse_ours(benchmark::State& state, CommentsAllowed comments) {
     const std::string& text = config_corpus(static_cast<std::size_t>(state.range(0)), corpus_format(comments));
     std::size_t peak = 0;
     for (auto _ : state) {
-        reset_peak_allocation();
+        reset_heap_peak();
         {
             Result<JsonDocument> document = parse_json_document(text, comments);
             if (!document) state.SkipWithError("the corpus did not read");
             benchmark::DoNotOptimize(document);
         }
-        peak = peak_allocation_since_reset();
+        peak = peak_heap_bytes_since_reset();
     }
     report(state, text, peak);
 }
@@ -45,13 +45,13 @@ void parse_nlohmann(benchmark::State& state, CommentsAllowed comments) {
     const bool ignore_comments = comments == CommentsAllowed::yes;
     std::size_t peak = 0;
     for (auto _ : state) {
-        reset_peak_allocation();
+        reset_heap_peak();
         {
             nlohmann::json document = nlohmann::json::parse(text, nullptr, false, ignore_comments);
             if (document.is_discarded()) state.SkipWithError("the corpus did not read");
             benchmark::DoNotOptimize(document);
         }
-        peak = peak_allocation_since_reset();
+        peak = peak_heap_bytes_since_reset();
     }
     report(state, text, peak);
 }

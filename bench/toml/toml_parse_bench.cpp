@@ -26,10 +26,9 @@ void measure(benchmark::State& state, Parse parse) {
     const std::string& text = corpus(static_cast<std::size_t>(state.range(0)));
     std::size_t peak = 0;
     for (auto _ : state) {
-        const std::size_t before = live_heap_bytes();
         reset_heap_peak();
         parse(text);
-        peak = std::max(peak, peak_heap_bytes() - before);
+        peak = std::max(peak, peak_heap_bytes_since_reset());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);

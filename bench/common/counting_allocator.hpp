@@ -5,9 +5,9 @@
 
 namespace vellumtide::bench {
 
-[[nodiscard]] std::size_t live_heap_bytes();
-[[nodiscard]] std::size_t peak_heap_bytes();
 // Starts a new peak at the current live size.
 void reset_heap_peak();
+// The most bytes held at once since the last reset, less what was held at the reset.
+[[nodiscard]] std::size_t peak_heap_bytes_since_reset();
 
 }  // namespace vellumtide::bench

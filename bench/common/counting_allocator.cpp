@@ -9,6 +9,7 @@ namespace vellumtide::bench {
 namespace {
 
 std::atomic<std::size_t> live{0};
+std::atomic<std::size_t> live_at_reset{0};
 std::atomic<std::size_t> peak{0};
 
 constexpr std::size_t header = alignof(std::max_align_t);
@@ -38,9 +39,12 @@ void release(void* pointer) {
 
 }  // namespace
 
-std::size_t live_heap_bytes() { return live.load(); }
-std::size_t peak_heap_bytes() { return peak.load(); }
-void reset_heap_peak() { peak.store(live.load()); }
+void reset_heap_peak() {
+    live_at_reset.store(live.load());
+    peak.store(live_at_reset.load());
+}
+
+std::size_t peak_heap_bytes_since_reset() { return peak.load() - live_at_reset.load(); }
 
 }  // namespace vellumtide::bench
 
