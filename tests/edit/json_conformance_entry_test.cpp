@@ -4,23 +4,19 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "edit/edit_entry.hpp"
 #include "edit/utf8.hpp"
+#include "support/test_text.hpp"
 
 namespace vellumtide {
 namespace {
 
-const std::filesystem::path corpus = std::filesystem::path(CONFORMANCE_DIR) / "json" / "test_parsing";
+using testing_support::read_binary_file;
 
-std::string read_binary(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+const std::filesystem::path corpus = std::filesystem::path(CONFORMANCE_DIR) / "json" / "test_parsing";
 
 struct CorpusFile {
     std::string name;
@@ -33,7 +29,7 @@ std::vector<CorpusFile> non_utf8_files(std::string_view prefix) {
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with(prefix)) continue;
-        std::string bytes = read_binary(entry.path());
+        std::string bytes = read_binary_file(entry.path());
         std::string_view text = bytes;
         if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
         if (!is_valid_utf8(text)) files.push_back({name, std::move(bytes)});
@@ -64,7 +60,7 @@ TEST(JsonConformanceEntry, RefusesTheIFilesThatAreNotUtf8) {
 }
 
 TEST(JsonConformanceEntry, ReadsAnObjectAfterAByteOrderMark) {
-    const std::string bytes = read_binary(corpus / "i_structure_UTF-8_BOM_empty_object.json");
+    const std::string bytes = read_binary_file(corpus / "i_structure_UTF-8_BOM_empty_object.json");
     const Result<EditOutcome> removed = run_edit_entry(Format::json, bytes, KeyPointer{"a"}, std::nullopt);
     ASSERT_TRUE(removed);
     EXPECT_FALSE(removed->changed);

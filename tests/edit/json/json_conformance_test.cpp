@@ -5,24 +5,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "edit/json/json_parser.hpp"
 #include "edit/utf8.hpp"
+#include "support/test_text.hpp"
 
 namespace vellumtide {
 namespace {
 
-const std::filesystem::path corpus = std::filesystem::path(CONFORMANCE_DIR) / "json" / "test_parsing";
+using testing_support::read_binary_file;
 
-std::string read_binary(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+const std::filesystem::path corpus = std::filesystem::path(CONFORMANCE_DIR) / "json" / "test_parsing";
 
 std::vector<std::filesystem::path> files_with_prefix(std::string_view prefix) {
     std::vector<std::filesystem::path> files;
@@ -44,7 +40,7 @@ bool accepted(const std::string& text) {
 TEST(JsonConformance, AcceptsEveryYFile) {
     const std::vector<std::filesystem::path> files = files_with_prefix("y_");
     EXPECT_EQ(files.size(), 95U);
-    for (const auto& file : files) EXPECT_TRUE(accepted(read_binary(file))) << file.filename();
+    for (const auto& file : files) EXPECT_TRUE(accepted(read_binary_file(file))) << file.filename();
 }
 
 TEST(JsonConformance, RefusesEveryNFileThatIsUtf8) {
@@ -52,7 +48,7 @@ TEST(JsonConformance, RefusesEveryNFileThatIsUtf8) {
     EXPECT_EQ(files.size(), 188U);
     std::size_t checked = 0;
     for (const auto& file : files) {
-        const std::string text = read_binary(file);
+        const std::string text = read_binary_file(file);
         if (!is_valid_utf8(text)) continue;
         ++checked;
         EXPECT_FALSE(accepted(text)) << file.filename();
@@ -93,7 +89,7 @@ TEST(JsonConformance, ImplementationDefinedFilesAsListed) {
     EXPECT_EQ(files.size(), 35U);
     for (const auto& file : files) {
         const std::string name = file.filename().string();
-        EXPECT_EQ(accepted(read_binary(file)), accepted_i_files.contains(name)) << name;
+        EXPECT_EQ(accepted(read_binary_file(file)), accepted_i_files.contains(name)) << name;
     }
 }
 

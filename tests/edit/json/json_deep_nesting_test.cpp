@@ -6,18 +6,14 @@
 #include "edit/json/json_editor.hpp"
 #include "edit/json/json_equality.hpp"
 #include "edit/json/json_parser.hpp"
+#include "support/test_text.hpp"
 
 namespace vellumtide {
 namespace {
 
-constexpr std::size_t depth = 100000;
+using testing_support::repeat;
 
-std::string repeat(std::string_view piece, std::size_t count) {
-    std::string out;
-    out.reserve(piece.size() * count);
-    for (std::size_t i = 0; i < count; ++i) out += piece;
-    return out;
-}
+constexpr std::size_t depth = 100000;
 
 std::string nested_arrays(std::string_view open, std::string_view inner, std::string_view close) {
     return repeat(open, depth) + std::string(inner) + repeat(close, depth);

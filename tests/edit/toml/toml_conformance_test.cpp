@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,21 +11,17 @@
 #include "edit/utf8.hpp"
 #include "tagged_json_reader.hpp"
 #include "toml_tagged_json.hpp"
+#include "support/test_text.hpp"
 
 namespace vellumtide {
 namespace {
+
+using testing_support::read_binary_file;
 
 const std::string suite_dir = CONFORMANCE_DIR "/toml/";
 
 // Cases we knowingly do not pass, each with its reason. None at present.
 const std::set<std::string> known_deviations = {};
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 std::vector<std::string> listed_cases(std::string_view prefix) {
     std::ifstream list(suite_dir + "files-toml-1.1.0");
@@ -49,14 +44,14 @@ TEST(TomlConformance, ValidCasesDecodeToTheExpectedValues) {
     ASSERT_EQ(cases.size(), 220u);
     for (const std::string& name : cases) {
         if (known_deviations.contains(name)) continue;
-        const std::string text = read_file(suite_dir + name);
+        const std::string text = read_binary_file(suite_dir + name);
         const auto document = decode(text);
         if (!document) {
             ADD_FAILURE() << name << " refused at offset " << document.error().offset.value_or(0);
             continue;
         }
         const std::string expected_path = suite_dir + name.substr(0, name.size() - 5) + ".json";
-        const std::optional<test::JsonValue> expected = test::read_json(read_file(expected_path));
+        const std::optional<test::JsonValue> expected = test::read_json(read_binary_file(expected_path));
         ASSERT_TRUE(expected) << "unreadable " << expected_path;
         const std::string json = toml_tagged_json(*document);
         const std::optional<test::JsonValue> actual = test::read_json(json);
@@ -71,7 +66,7 @@ TEST(TomlConformance, InvalidCasesAreRefusedWithAnOffsetInsideTheText) {
     ASSERT_EQ(cases.size(), 492u);
     for (const std::string& name : cases) {
         if (known_deviations.contains(name)) continue;
-        const std::string text = read_file(suite_dir + name);
+        const std::string text = read_binary_file(suite_dir + name);
         const auto document = decode(text);
         EXPECT_FALSE(document) << name << " was accepted";
         if (document) continue;

@@ -6,18 +6,14 @@
 #include "edit/toml/toml_value_listing.hpp"
 #include "toml_tagged_json.hpp"
 #include "toml_test_support.hpp"
+#include "support/test_text.hpp"
 
 namespace vellumtide {
 namespace {
 
-constexpr std::size_t depth = 100000;
+using testing_support::repeat;
 
-std::string repeat(std::string_view piece, std::size_t count) {
-    std::string out;
-    out.reserve(piece.size() * count);
-    for (std::size_t i = 0; i < count; ++i) out += piece;
-    return out;
-}
+constexpr std::size_t depth = 100000;
 
 TEST(TomlRobustness, HundredThousandNestedArraysParseCompareAndDestroy) {
     const std::string text = "a = " + repeat("[", depth) + "1" + repeat("]", depth) + "\n";
