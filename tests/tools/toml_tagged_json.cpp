@@ -128,6 +128,7 @@ void append_scalar(std::string& out, const TomlValue& value) {
 // An object or array being written: the cursor over its remaining members.
 struct OpenValue {
     TomlNodeRange<TomlEntry>::iterator next_entry;
+    TomlNodeRange<TomlEntry>::iterator end_entry;
     TomlValue::ElementRange::iterator next_element;
     TomlValueKind kind;
     bool first = true;
@@ -139,7 +140,8 @@ OpenValue open_value(std::string& out, const TomlValue& value) {
         return OpenValue{.next_element = value.elements().begin(), .kind = TomlValueKind::array};
     }
     out.push_back('{');
-    return OpenValue{.next_entry = value.as_table().entries().begin(), .kind = TomlValueKind::inline_table};
+    const TomlNodeRange<TomlEntry> entries = value.as_table().entries();
+    return OpenValue{.next_entry = entries.begin(), .end_entry = entries.end(), .kind = TomlValueKind::inline_table};
 }
 
 // The next member of `open` to write, with its key written already; none when it is done.
@@ -150,7 +152,7 @@ std::optional<TomlValue> next_member(std::string& out, OpenValue& open) {
         open.first = false;
         return *open.next_element++;
     }
-    while (open.next_entry != TomlNodeRange<TomlEntry>::iterator()) {
+    while (open.next_entry != open.end_entry) {
         const TomlEntry entry = *open.next_entry++;
         const std::optional<TomlValue> value = entry.item().as_value();
         if (!value) continue;

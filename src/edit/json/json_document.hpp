@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edit/index_range.hpp"
 #include "edit/json/json_node_arena.hpp"
 
 namespace vellumtide {
@@ -114,82 +115,35 @@ private:
     std::vector<DecodedSpan> spans_;
 };
 
-// Forward iteration over the children of a container, by stepping over whole subtrees.
-class JsonValue::Elements {
-public:
-    class iterator {
-    public:
-        using value_type = JsonValue;
-        using difference_type = std::ptrdiff_t;
-        iterator() = default;
-        iterator(const JsonDocument* document, std::uint32_t index) : document_(document), index_(index) {}
-        JsonValue operator*() const { return JsonValue(*document_, index_); }
-        iterator& operator++() {
-            index_ = document_->subtree_end(index_);
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
-
-    private:
-        const JsonDocument* document_ = nullptr;
-        std::uint32_t index_ = 0;
-    };
-
-    Elements(const JsonDocument& document, std::uint32_t container)
-        : document_(&document), first_(container + 1), last_(document.subtree_end(container)) {}
-    [[nodiscard]] iterator begin() const { return {document_, first_}; }
-    [[nodiscard]] iterator end() const { return {document_, last_}; }
-    [[nodiscard]] bool empty() const { return first_ == last_; }
-
-private:
-    const JsonDocument* document_;
-    std::uint32_t first_;
-    std::uint32_t last_;
+// The children of a container, visited by stepping over whole subtrees.
+struct JsonElementStep {
+    static JsonValue read(const JsonDocument* document, std::uint32_t index) { return JsonValue(*document, index); }
+    static std::uint32_t next(const JsonDocument* document, std::uint32_t index) {
+        return document->subtree_end(index);
+    }
 };
 
-class JsonValue::Members {
+// The members of an object: each is a name node followed by the subtree of its value.
+struct JsonMemberStep {
+    static JsonMember read(const JsonDocument* document, std::uint32_t name) {
+        const JsonValue value(*document, name + 1);
+        return JsonMember{document->decoded_string(name), document->node(name).start(), value.end(), value};
+    }
+    static std::uint32_t next(const JsonDocument* document, std::uint32_t name) {
+        return document->subtree_end(name + 1);
+    }
+};
+
+class JsonValue::Elements : public IndexRange<JsonDocument, JsonElementStep> {
 public:
-    class iterator {
-    public:
-        using value_type = JsonMember;
-        using difference_type = std::ptrdiff_t;
-        iterator() = default;
-        iterator(const JsonDocument* document, std::uint32_t name) : document_(document), name_(name) {}
-        JsonMember operator*() const {
-            const JsonValue value(*document_, name_ + 1);
-            return JsonMember{document_->decoded_string(name_), document_->node(name_).start(), value.end(), value};
-        }
-        iterator& operator++() {
-            name_ = document_->subtree_end(name_ + 1);
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.name_ == b.name_; }
+    Elements(const JsonDocument& document, std::uint32_t container)
+        : IndexRange(&document, container + 1, document.subtree_end(container)) {}
+};
 
-    private:
-        const JsonDocument* document_ = nullptr;
-        std::uint32_t name_ = 0;
-    };
-
+class JsonValue::Members : public IndexRange<JsonDocument, JsonMemberStep> {
+public:
     Members(const JsonDocument& document, std::uint32_t object)
-        : document_(&document), first_(object + 1), last_(document.subtree_end(object)) {}
-    [[nodiscard]] iterator begin() const { return {document_, first_}; }
-    [[nodiscard]] iterator end() const { return {document_, last_}; }
-    [[nodiscard]] bool empty() const { return first_ == last_; }
-
-private:
-    const JsonDocument* document_;
-    std::uint32_t first_;
-    std::uint32_t last_;
+        : IndexRange(&document, object + 1, document.subtree_end(object)) {}
 };
 
 inline JsonKind JsonValue::kind() const { return document_->node(index_).kind(); }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "edit/edit_error.hpp"
+#include "edit/index_range.hpp"
 #include "edit/splice.hpp"
 
 namespace vellumtide {
@@ -58,40 +59,21 @@ class TomlValue;
 class TomlItem;
 class TomlEntry;
 
-// A linked run of nodes, walked with a cursor; `Node` is built from (store, index).
+// Reads a node of kind `Node` from (store, index) and follows its link to the next one.
 template <class Node>
-class TomlNodeRange {
+struct TomlNodeStep {
+    static Node read(const toml_detail::TomlStore* store, std::uint32_t index) { return Node(store, index); }
+    static std::uint32_t next(const toml_detail::TomlStore* store, std::uint32_t index) {
+        return Node::next_index(store, index);
+    }
+};
+
+// A linked run of nodes; the end of a run is the index UINT32_MAX.
+template <class Node>
+class TomlNodeRange : public IndexRange<toml_detail::TomlStore, TomlNodeStep<Node>> {
 public:
-    class iterator {
-    public:
-        using value_type = Node;
-        using difference_type = std::ptrdiff_t;
-        iterator() = default;
-        iterator(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
-        Node operator*() const { return Node(store_, index_); }
-        iterator& operator++() {
-            index_ = Node::next_index(store_, index_);
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
-
-    private:
-        const toml_detail::TomlStore* store_ = nullptr;
-        std::uint32_t index_ = UINT32_MAX;
-    };
-
-    TomlNodeRange(const toml_detail::TomlStore* store, std::uint32_t first) : store_(store), first_(first) {}
-    [[nodiscard]] iterator begin() const { return iterator(store_, first_); }
-    [[nodiscard]] iterator end() const { return iterator(store_, UINT32_MAX); }
-
-private:
-    const toml_detail::TomlStore* store_;
-    std::uint32_t first_;
+    TomlNodeRange(const toml_detail::TomlStore* store, std::uint32_t first)
+        : IndexRange<toml_detail::TomlStore, TomlNodeStep<Node>>(store, first, UINT32_MAX) {}
 };
 
 // A value: a value node of the document, or a table or array of tables seen as a value
