@@ -47,6 +47,11 @@ std::optional<std::string> HookedFileSystem::read_whole(const UniqueHandle& file
     return real_.read_whole(file);
 }
 
+std::optional<bool> HookedFileSystem::holds_exactly(const UniqueHandle& file, std::string_view expected) {
+    call_hook("holds_exactly");
+    return real_.holds_exactly(file, expected);
+}
+
 std::uint32_t HookedFileSystem::process_id() { return real_.process_id(); }
 
 std::expected<UniqueHandle, OsErrorClass> HookedFileSystem::create_temporary_file(const UniqueHandle& guard,

@@ -41,6 +41,7 @@ public:
     Result<FileIdentity> identify(const UniqueHandle& file) override;
     std::optional<FileAttributes> read_attributes(const UniqueHandle& file) override;
     std::optional<std::string> read_whole(const UniqueHandle& file) override;
+    std::optional<bool> holds_exactly(const UniqueHandle& file, std::string_view expected) override;
     std::uint32_t process_id() override;
     std::expected<UniqueHandle, OsErrorClass> create_temporary_file(const UniqueHandle& guard,
                                                                     const ValidatedPath& target, const OsString& name,

@@ -96,6 +96,12 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
         {"the configuration rewritten in place", "config.json", true, "open_for_reading",
          [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "{\"b\": 2}"); }, changed,
          {{"config.json", "{\"b\": 2}"}}},
+        {"the configuration rewritten in place with as many bytes, just before the comparison", "config.json",
+         true, "holds_exactly", [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "[]"); },
+         changed, {{"config.json", "[]"}}},
+        {"the configuration grown in place just before the comparison", "config.json", true, "holds_exactly",
+         [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "{} "); }, changed,
+         {{"config.json", "{} "}}},
         {"the configuration replaced by another file with the same bytes", "config.json", true, "open_for_reading",
          [](PosixPublication& test, HookedFileSystem&) {
              test.write("other.json", "{}");
