@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 #include "edit/index_range.hpp"
 #include "edit/json/json_node_arena.hpp"
@@ -15,12 +15,6 @@ namespace vellumtide {
 
 class JsonDocument;
 struct JsonMember;
-
-// Where the decoded text of a string literal with escapes lies in the document's decoded buffer.
-struct DecodedSpan {
-    std::uint64_t offset = 0;
-    std::uint64_t length = 0;
-};
 
 // A value of a document: a light handle, valid while the document stays where it is.
 class JsonValue {
@@ -60,29 +54,22 @@ struct JsonMember {
     JsonValue value;
 };
 
-// The memory of a tree: its nodes and the decoded texts of its escaped strings. A document
-// gives it back when it is no longer needed, so that reading another text can reuse it.
+// The memory of a tree, its nodes. A document gives it back when it is no longer needed, so
+// that reading another text can reuse it.
 struct JsonTreeStorage {
     JsonNodeArena nodes;
-    std::string decoded;
-    std::vector<DecodedSpan> spans;
 };
 
-// The result of reading a text: a root value or none, over a text the caller keeps alive.
+// The result of reading a text: a root value or none, over a text the caller keeps alive. A
+// string literal with escapes is decoded when its text is first asked for, and kept.
 class JsonDocument {
 public:
-    JsonDocument(std::string_view text, JsonTreeStorage storage)
-        : text_(text),
-          nodes_(std::move(storage.nodes)),
-          decoded_(std::move(storage.decoded)),
-          spans_(std::move(storage.spans)) {}
+    JsonDocument(std::string_view text, JsonTreeStorage storage) : text_(text), nodes_(std::move(storage.nodes)) {}
 
     // Ends the document, keeping its memory (emptied) for another one.
     [[nodiscard]] JsonTreeStorage release_storage() && {
-        JsonTreeStorage storage{std::move(nodes_), std::move(decoded_), std::move(spans_)};
+        JsonTreeStorage storage{std::move(nodes_)};
         storage.nodes.clear();
-        storage.decoded.clear();
-        storage.spans.clear();
         return storage;
     }
 
@@ -104,15 +91,18 @@ public:
     [[nodiscard]] std::string_view decoded_string(std::uint32_t index) const {
         const JsonNode& n = nodes_[index];
         if (n.extra() == 0) return text_.substr(n.start() + 1, n.end() - n.start() - 2);
-        const DecodedSpan& span = spans_[n.extra() - 1];
-        return std::string_view(decoded_).substr(span.offset, span.length);
+        return decode_escaped_string(index);
     }
 
 private:
+    // Out of line: the decoded text of the escaped string literal of node `index`.
+    [[nodiscard]] std::string_view decode_escaped_string(std::uint32_t index) const;
+
     std::string_view text_;
     JsonNodeArena nodes_;
-    std::string decoded_;
-    std::vector<DecodedSpan> spans_;
+    // The decoded texts asked for so far, by node. Its elements never move, so views of them
+    // stay valid while the document lives.
+    mutable std::unordered_map<std::uint32_t, std::string> decoded_;
 };
 
 // The children of a container, visited by stepping over whole subtrees.

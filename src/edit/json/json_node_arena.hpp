@@ -21,8 +21,7 @@ public:
 
     JsonNode() = default;
     // `extra` is, for an object or array, the number of nodes in its subtree, itself included
-    // (set when it closes); for a string, 0 when the literal holds no escape, else 1 + the index
-    // of its decoded text.
+    // (set when it closes); for a string, 1 when the literal holds an escape, else 0.
     JsonNode(std::uint64_t start, std::uint64_t end, std::uint32_t extra, JsonKind kind)
         : start_low_(static_cast<std::uint32_t>(start)),
           end_low_(static_cast<std::uint32_t>(end)),

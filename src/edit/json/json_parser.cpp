@@ -17,13 +17,11 @@ public:
     JsonParser(std::string_view text, CommentsAllowed comments, JsonTreeStorage storage)
         : text_(text),
           tokenizer_(text, comments),
-          nodes_(std::move(storage.nodes)),
-          decoded_(std::move(storage.decoded)),
-          spans_(std::move(storage.spans)) {}
+          nodes_(std::move(storage.nodes)) {}
 
     Result<JsonDocument> run() {
         if (!parse()) return std::unexpected(EditError::at_offset("invalid JSON syntax", text_, tokenizer_.failure()));
-        return JsonDocument(text_, JsonTreeStorage{std::move(nodes_), std::move(decoded_), std::move(spans_)});
+        return JsonDocument(text_, JsonTreeStorage{std::move(nodes_)});
     }
 
 private:
@@ -125,14 +123,9 @@ private:
 
     std::size_t add_string(std::size_t at) {
         if (!has_room()) return tokenizer_.fail(at);
-        const std::size_t decoded_before = decoded_.size();
-        const ScannedString scanned = tokenizer_.scan_string(at, decoded_);
+        const ScannedString scanned = tokenizer_.scan_string(at);
         if (scanned.end == JsonTokenizer::failed) return scanned.end;
-        std::uint32_t extra = 0;
-        if (scanned.escapes == StringEscapes::present) {
-            spans_.push_back(DecodedSpan{decoded_before, decoded_.size() - decoded_before});
-            extra = static_cast<std::uint32_t>(spans_.size());
-        }
+        const std::uint32_t extra = scanned.escapes == StringEscapes::present ? 1 : 0;
         nodes_.push(JsonNode(at, scanned.end, extra, JsonKind::string));
         return scanned.end;
     }
@@ -160,8 +153,6 @@ private:
     std::string_view text_;
     JsonTokenizer tokenizer_;
     JsonNodeArena nodes_;
-    std::string decoded_;
-    std::vector<DecodedSpan> spans_;
     Expect expect_ = Expect::value;
     std::vector<std::uint32_t> open_;  // indices of the containers not yet closed, innermost last
 };

@@ -20,9 +20,25 @@ std::size_t JsonTokenizer::skip_comment(std::size_t slash) {
     return fail(slash);
 }
 
+namespace {
+
+void append_text(std::string* decoded, std::string_view text) {
+    if (decoded != nullptr) decoded->append(text);
+}
+
+void append_byte(std::string* decoded, char c) {
+    if (decoded != nullptr) decoded->push_back(c);
+}
+
+void append_code_point(std::string* decoded, char32_t code_point) {
+    if (decoded != nullptr) append_utf8(*decoded, code_point);
+}
+
+}  // namespace
+
 // `at` is the first byte after the opening quotation mark that is not plain content.
-std::size_t JsonTokenizer::scan_escaped_string(std::size_t start, std::size_t at, std::string& decoded) {
-    decoded.append(text_.substr(start + 1, at - (start + 1)));
+std::size_t JsonTokenizer::scan_escaped_string(std::size_t start, std::size_t at, std::string* decoded) {
+    append_text(decoded, text_.substr(start + 1, at - (start + 1)));
     for (;;) {
         if (at >= text_.size()) return fail(start);
         const char c = text_[at];
@@ -31,40 +47,41 @@ std::size_t JsonTokenizer::scan_escaped_string(std::size_t start, std::size_t at
         at = decode_escape(at, decoded);
         if (at == failed) return failed;
         const std::size_t run_end = find_string_special(text_, at);
-        decoded.append(text_.substr(at, run_end - at));
+        append_text(decoded, text_.substr(at, run_end - at));
         at = run_end;
     }
 }
 
-std::size_t JsonTokenizer::decode_escape(std::size_t at, std::string& decoded) {
+std::size_t JsonTokenizer::decode_escape(std::size_t at, std::string* decoded) {
     if (at + 1 >= text_.size()) return fail(at);
     switch (text_[at + 1]) {
-        case '"': decoded.push_back('"'); return at + 2;
-        case '\\': decoded.push_back('\\'); return at + 2;
-        case '/': decoded.push_back('/'); return at + 2;
-        case 'b': decoded.push_back('\b'); return at + 2;
-        case 'f': decoded.push_back('\f'); return at + 2;
-        case 'n': decoded.push_back('\n'); return at + 2;
-        case 'r': decoded.push_back('\r'); return at + 2;
-        case 't': decoded.push_back('\t'); return at + 2;
+        case '"': append_byte(decoded, '"'); return at + 2;
+        case '\\': append_byte(decoded, '\\'); return at + 2;
+        case '/': append_byte(decoded, '/'); return at + 2;
+        case 'b': append_byte(decoded, '\b'); return at + 2;
+        case 'f': append_byte(decoded, '\f'); return at + 2;
+        case 'n': append_byte(decoded, '\n'); return at + 2;
+        case 'r': append_byte(decoded, '\r'); return at + 2;
+        case 't': append_byte(decoded, '\t'); return at + 2;
         case 'u': return decode_unicode_escape(at, decoded);
         default: return fail(at);
     }
 }
 
 // A \u escape; a high surrogate must be followed at once by an escaped low surrogate.
-std::size_t JsonTokenizer::decode_unicode_escape(std::size_t at, std::string& decoded) {
+std::size_t JsonTokenizer::decode_unicode_escape(std::size_t at, std::string* decoded) {
     const int unit = hex_unit(at + 2);
     if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return fail(at);
     if (unit < 0xD800 || unit > 0xDBFF) {
-        append_utf8(decoded, static_cast<char32_t>(unit));
+        append_code_point(decoded, static_cast<char32_t>(unit));
         return at + 6;
     }
     const std::size_t low_at = at + 6;
     if (text_.substr(low_at, 2) != "\\u") return fail(at);
     const int low = hex_unit(low_at + 2);
     if (low < 0xDC00 || low > 0xDFFF) return fail(at);
-    append_utf8(decoded, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00));
+    const char32_t high_bits = (static_cast<char32_t>(unit) - 0xD800) << 10;
+    append_code_point(decoded, 0x10000 + high_bits + (static_cast<char32_t>(low) - 0xDC00));
     return low_at + 6;
 }
 

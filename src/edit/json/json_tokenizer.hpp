@@ -1,5 +1,5 @@
 // The tokens of JSON and JSONC text, scanned in place: blank space and comments between tokens,
-// string literals (decoded only when they hold escapes), numbers and the three keywords.
+// string literals (checked in place; decoded on request), numbers and the three keywords.
 // Every scan either returns the offset one past its token or fails at the offset of the first
 // byte that breaks the token, which it keeps in `failure()`.
 #pragma once
@@ -46,12 +46,18 @@ public:
         }
     }
 
-    // Scans the string literal whose opening quotation mark is at `start`. When it holds
-    // escapes, its decoded text is appended to `decoded`.
-    [[nodiscard]] ScannedString scan_string(std::size_t start, std::string& decoded) {
+    // Scans the string literal whose opening quotation mark is at `start`, checking its escapes
+    // without decoding them.
+    [[nodiscard]] ScannedString scan_string(std::size_t start) {
         const std::size_t at = find_string_special(text_, start + 1);
         if (at < text_.size() && text_[at] == '"') return {at + 1, StringEscapes::absent};
-        return {scan_escaped_string(start, at, decoded), StringEscapes::present};
+        return {scan_escaped_string(start, at, nullptr), StringEscapes::present};
+    }
+
+    // Appends the decoded text of the string literal at `start`, one that `scan_string` read.
+    void decode_string(std::size_t start, std::string& decoded) {
+        const std::size_t at = find_string_special(text_, start + 1);
+        scan_escaped_string(start, at, &decoded);
     }
 
     // Scans a number: an optional minus, an integer part without leading zeros, an optional
@@ -93,9 +99,10 @@ public:
 private:
     // The slow paths, out of line.
     std::size_t skip_comment(std::size_t slash);
-    std::size_t scan_escaped_string(std::size_t start, std::size_t at, std::string& decoded);
-    std::size_t decode_escape(std::size_t at, std::string& decoded);
-    std::size_t decode_unicode_escape(std::size_t at, std::string& decoded);
+    // These append the decoded text to `decoded`, unless it is null.
+    std::size_t scan_escaped_string(std::size_t start, std::size_t at, std::string* decoded);
+    std::size_t decode_escape(std::size_t at, std::string* decoded);
+    std::size_t decode_unicode_escape(std::size_t at, std::string* decoded);
     int hex_unit(std::size_t at) const;
 
     bool is_digit_at(std::size_t at) const { return at < text_.size() && text_[at] >= '0' && text_[at] <= '9'; }

@@ -181,13 +181,30 @@ TEST(Parser, InvalidUtf8InsideAStringDoesNotBreakTheReader) {
 }
 
 TEST(Parser, EscapedStringsDecodeIndependently) {
-    // Decoded texts share one buffer; each string sees only its own part.
     const std::string text = R"(["a\n", "plain", "\tb", "c\"d"])";
     const Result<JsonDocument> document = parse_json_document(text, CommentsAllowed::no);
     ASSERT_TRUE(document);
     std::vector<std::string> strings;
     for (const JsonValue element : document->root()->elements()) strings.emplace_back(element.string());
     EXPECT_EQ(strings, (std::vector<std::string>{"a\n", "plain", "\tb", "c\"d"}));
+}
+
+TEST(Parser, DecodedTextsStayValidWhileMoreAreDecoded) {
+    // Escaped strings are decoded when first asked for; earlier views must survive later ones,
+    // and asking again gives the same text.
+    std::string text = "[";
+    for (int i = 0; i < 2000; ++i) text += (i == 0 ? "\"\\u00e9" : ",\"\\t") + std::to_string(i) + "\"";
+    text += "]";
+    const Result<JsonDocument> document = parse_json_document(text, CommentsAllowed::no);
+    ASSERT_TRUE(document);
+    std::vector<std::string_view> views;
+    for (const JsonValue element : document->root()->elements()) views.push_back(element.string());
+    ASSERT_EQ(views.size(), 2000U);
+    EXPECT_EQ(views[0], "\xC3\xA9" "0");
+    for (std::size_t i = 1; i < views.size(); ++i) {
+        EXPECT_EQ(views[i], "\t" + std::to_string(i)) << "element " << i;
+    }
+    EXPECT_EQ((*document->root()->elements().begin()).string().data(), views[0].data());
 }
 
 TEST(Parser, ManyNodesSpanSeveralArenaBlocks) {
