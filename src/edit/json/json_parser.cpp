@@ -12,6 +12,13 @@ namespace {
 // What the parser looks for next.
 enum class Expect { value, after_value };
 
+// A container not yet closed: its node, and its kind, kept here so that the step after each of
+// its values need not reach into the arena.
+struct OpenContainer {
+    std::uint32_t index;
+    JsonKind kind;
+};
+
 class JsonParser {
 public:
     JsonParser(std::string_view text, CommentsAllowed comments, JsonTreeStorage storage)
@@ -78,7 +85,7 @@ private:
 
     std::size_t open_container(std::size_t at, JsonKind kind, char close) {
         if (!has_room()) return tokenizer_.fail(at);
-        open_.push_back(nodes_.push(JsonNode(at, 0, 0, kind)));
+        open_.push_back(OpenContainer{nodes_.push(JsonNode(at, 0, 0, kind)), kind});
         const std::size_t next = tokenizer_.skip_gap(at + 1);
         if (next == JsonTokenizer::failed) return next;
         if (next < text_.size() && text_[next] == close) return close_container(next);
@@ -92,7 +99,7 @@ private:
         at = tokenizer_.skip_gap(at);
         if (at == JsonTokenizer::failed) return at;
         if (at >= text_.size()) return tokenizer_.fail(at);
-        const bool in_object = nodes_[open_.back()].kind() == JsonKind::object;
+        const bool in_object = open_.back().kind == JsonKind::object;
         const char c = text_[at];
         if (c == ',') {
             const std::size_t next = tokenizer_.skip_gap(at + 1);
@@ -116,7 +123,8 @@ private:
     }
 
     std::size_t close_container(std::size_t at) {
-        nodes_[open_.back()].close(at + 1, nodes_.size() - open_.back());
+        const std::uint32_t index = open_.back().index;
+        nodes_[index].close(at + 1, nodes_.size() - index);
         open_.pop_back();
         return at + 1;
     }
@@ -154,7 +162,7 @@ private:
     JsonTokenizer tokenizer_;
     JsonNodeArena nodes_;
     Expect expect_ = Expect::value;
-    std::vector<std::uint32_t> open_;  // indices of the containers not yet closed, innermost last
+    std::vector<OpenContainer> open_;  // innermost last
 };
 
 }  // namespace
