@@ -82,8 +82,12 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Arguments: the file's size in megabytes, and 0 for json or 1 for jsonc.
 void whole_edit(benchmark::State& state) {
-    const std::string& text = config_corpus(100, CorpusFormat::json);
+    const bool jsonc = state.range(1) == 1;
+    const std::string& text =
+        config_corpus(static_cast<std::size_t>(state.range(0)), jsonc ? CorpusFormat::jsonc : CorpusFormat::json);
+    const char* format = jsonc ? "jsonc" : "json";
     const std::filesystem::path directory = std::filesystem::temp_directory_path() / "vellumtide-json-bench";
     std::filesystem::create_directories(directory);
     const std::filesystem::path file = directory / "config.json";
@@ -99,7 +103,7 @@ void whole_edit(benchmark::State& state) {
     for (auto _ : state) {
         // A new value every round, so that every run writes and publishes the file.
         write_file(value, std::to_string(++round));
-        const ChildRun edit = run_measured({PROGRAM_PATH, "set", "--format", "json", "--file", file.string(), "--key",
+        const ChildRun edit = run_measured({PROGRAM_PATH, "set", "--format", format, "--file", file.string(), "--key",
                                             "/deep/key", "--value-file", value.string()});
         if (edit.status != 0) {
             state.SkipWithError("the program refused the edit");
@@ -122,7 +126,13 @@ void whole_edit(benchmark::State& state) {
     std::filesystem::remove_all(directory);
 }
 
-BENCHMARK(whole_edit)->Name("whole_edit/100MB")->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_edit)
+    ->Name("whole_edit")
+    ->ArgsProduct({{1, 10, 100}, {0, 1}})
+    ->ArgNames({"MB", "jsonc"})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The launcher: runs the command after the flag and prints "seconds status peak_rss_bytes".
 int measure_child(int argc, char** argv) {
