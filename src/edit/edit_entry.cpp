@@ -1,7 +1,7 @@
 // UTF-8 checks, byte-order marks, dispatch to the editor of the format, and the "unchanged" decision.
 #include "edit/edit_entry.hpp"
 
-#include "edit/editor_result.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/json/json_editor.hpp"
 #include "edit/utf8.hpp"
 
