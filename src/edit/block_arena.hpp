@@ -24,7 +24,7 @@ public:
     BlockArena() = default;
     BlockArena(BlockArena&& other) noexcept { *this = std::move(other); }
     BlockArena& operator=(BlockArena&& other) noexcept {
-        blocks_ = std::move(other.blocks_);
+        blocks_ = std::exchange(other.blocks_, {});
         cursor_ = std::exchange(other.cursor_, nullptr);
         room_ = std::exchange(other.room_, 0);
         count_ = std::exchange(other.count_, 0);
