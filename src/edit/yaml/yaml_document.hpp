@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "edit/block_arena.hpp"
 #include "edit/edit_error.hpp"
+#include "edit/index_range.hpp"
 
 namespace vellumtide {
 
@@ -17,33 +19,44 @@ enum class YamlNodeKind : std::uint8_t { scalar, alias, mapping, sequence };
 
 using YamlNodeIndex = std::uint32_t;
 
-class YamlDocument;
-
 // One node of a parsed text. Offsets are bytes of the text that was parsed.
 struct YamlNode {
-    std::uint64_t start = 0;         // first byte of the node's source text
-    std::uint64_t end = 0;           // one past its last byte
-    std::uint64_t open_bracket = 0;  // the "{" or "[" of a flow collection; see `flow`
-    std::uint64_t anchor = 0;        // 0, or the identifier of the anchor defined on this node
-    std::uint64_t alias_target = 0;  // for an alias: the identifier of the anchor it names
-    std::uint64_t first = 0;         // scalar: offset of its text in the document; collection: first child slot
-    std::uint64_t size = 0;          // scalar: length of its text; collection: number of children
-    YamlNodeKind kind = YamlNodeKind::scalar;
-    bool tagged = false;  // carries an explicit tag
-    bool plain = false;   // a scalar written in plain style
-    bool flow = false;    // a collection written with brackets
+    std::uint64_t start;         // first byte of the node's source text
+    std::uint64_t end;           // one past its last byte
+    std::uint64_t open_bracket;  // the "{" or "[" of a flow collection; see `flow`
+    std::uint64_t first;         // scalar: offset of its text; collection: first child slot; alias: its target
+    std::uint32_t size;          // scalar: length of its text; collection: number of children
+    std::uint32_t anchor;        // 0, or the identifier of the anchor defined on this node
+    YamlNodeKind kind;
+    bool tagged;  // carries an explicit tag
+    bool plain;   // a scalar written in plain style
+    bool flow;    // a collection written with brackets
 
     [[nodiscard]] bool is_mapping() const { return kind == YamlNodeKind::mapping; }
     [[nodiscard]] bool is_scalar() const { return kind == YamlNodeKind::scalar; }
+    [[nodiscard]] bool is_alias() const { return kind == YamlNodeKind::alias; }
     [[nodiscard]] bool is_collection() const {
         return kind == YamlNodeKind::mapping || kind == YamlNodeKind::sequence;
     }
+    // The identifier of the anchor an alias names.
+    [[nodiscard]] std::uint64_t alias_target() const { return is_alias() ? first : 0; }
 };
+
+static_assert(sizeof(YamlNode) == 48);
+static_assert(std::is_trivially_default_constructible_v<YamlNode>);
 
 // A key and its value in a mapping.
 struct YamlEntry {
     YamlNodeIndex key;
     YamlNodeIndex value;
+};
+
+class YamlDocument;
+
+// Visits the child slots of a collection, giving the index of each child.
+struct YamlChildStep {
+    static YamlNodeIndex read(const YamlDocument* document, std::uint32_t slot);
+    static std::uint32_t next(const YamlDocument*, std::uint32_t slot) { return slot + 1; }
 };
 
 // The nodes of one text. Children are finished, and so stored, before their parent, so a
@@ -52,32 +65,42 @@ class YamlDocument {
 public:
     [[nodiscard]] std::optional<YamlNodeIndex> root() const { return root_; }
     [[nodiscard]] const YamlNode& node(YamlNodeIndex index) const { return nodes_[index]; }
-    [[nodiscard]] std::size_t node_count() const { return nodes_.size(); }
+    [[nodiscard]] std::uint32_t node_count() const { return nodes_.size(); }
 
     // A scalar's decoded text (quotes removed, escapes and folding applied).
     [[nodiscard]] std::string_view scalar_text(YamlNodeIndex index) const {
         const YamlNode& scalar = nodes_[index];
-        return std::string_view(texts_).substr(scalar.first, scalar.size);
+        return std::string_view(texts_).substr(scalar.first, scalar.is_scalar() ? scalar.size : 0);
     }
     // The children of a collection in document order: a mapping's alternate key, value.
-    [[nodiscard]] std::span<const YamlNodeIndex> children(YamlNodeIndex index) const {
-        const YamlNode& collection = nodes_[index];
-        return std::span<const YamlNodeIndex>(children_).subspan(collection.first, collection.size);
+    [[nodiscard]] IndexRange<YamlDocument, YamlChildStep> children(YamlNodeIndex index) const {
+        const auto first = static_cast<std::uint32_t>(nodes_[index].first);
+        return {this, first, first + child_count(index)};
     }
-    [[nodiscard]] std::size_t entry_count(YamlNodeIndex mapping) const { return nodes_[mapping].size / 2; }
-    [[nodiscard]] YamlEntry entry(YamlNodeIndex mapping, std::size_t i) const {
-        const std::uint64_t slot = nodes_[mapping].first + 2 * i;
-        return {children_[slot], children_[slot + 1]};
+    [[nodiscard]] std::uint32_t child_count(YamlNodeIndex index) const {
+        return nodes_[index].is_collection() ? nodes_[index].size : 0;
+    }
+    [[nodiscard]] YamlNodeIndex child(YamlNodeIndex collection, std::uint32_t i) const {
+        return children_[static_cast<std::uint32_t>(nodes_[collection].first) + i];
+    }
+    [[nodiscard]] std::uint32_t entry_count(YamlNodeIndex mapping) const { return child_count(mapping) / 2; }
+    [[nodiscard]] YamlEntry entry(YamlNodeIndex mapping, std::uint32_t i) const {
+        return {child(mapping, 2 * i), child(mapping, 2 * i + 1)};
     }
 
 private:
     friend class YamlDocumentBuilder;
+    friend struct YamlChildStep;
 
-    std::vector<YamlNode> nodes_;
-    std::vector<YamlNodeIndex> children_;
+    BlockArena<YamlNode> nodes_;
+    BlockArena<YamlNodeIndex> children_;
     std::string texts_;
     std::optional<YamlNodeIndex> root_;
 };
+
+inline YamlNodeIndex YamlChildStep::read(const YamlDocument* document, std::uint32_t slot) {
+    return document->children_[slot];
+}
 
 // Flow collections nested deeper than this are refused: the parser's cost grows with the square
 // of the flow depth.

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "edit/editor_contract.hpp"
 #include "edit/yaml/yaml_character_table.hpp"
 #include "edit/yaml/yaml_document.hpp"
 #include "edit/yaml/yaml_event_reader.hpp"
@@ -11,9 +12,7 @@
 namespace vellumtide {
 namespace {
 
-EditError cannot_preserve() {
-    return EditError::plain("cannot preserve surrounding configuration with this edit", ErrorInput::configuration);
-}
+EditError cannot_preserve() { return cannot_preserve_configuration(); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -21,7 +20,10 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 
 class YamlDocumentBuilder {
 public:
-    explicit YamlDocumentBuilder(std::string_view text) : text_(text), characters_(text) {}
+    explicit YamlDocumentBuilder(std::string_view text) : text_(text), characters_(text) {
+        // Decoded scalars are rarely longer than their source, so the texts seldom move.
+        document_.texts_.reserve(text.size());
+    }
 
     Result<YamlDocument> build() {
         YamlEventReader reader(text_);
@@ -56,7 +58,7 @@ private:
                 ++documents_seen_;
                 return true;
             case YamlEventKind::scalar:
-                return finish_node(scalar(event));
+                return scalar(event);
             case YamlEventKind::alias:
                 return alias(event);
             case YamlEventKind::sequence_start:
@@ -78,7 +80,7 @@ private:
     }
 
     YamlNode spanned(const YamlEvent& event, YamlNodeKind kind) {
-        YamlNode node;
+        YamlNode node{};
         node.kind = kind;
         node.start = offset(event.start);
         node.end = offset(event.end);
@@ -87,24 +89,25 @@ private:
         return node;
     }
 
-    std::uint64_t define_anchor(std::string_view name) {
-        const std::uint64_t identifier = ++anchors_defined_;
+    std::uint32_t define_anchor(std::string_view name) {
+        const std::uint32_t identifier = ++anchors_defined_;
         anchors_.insert_or_assign(std::string(name), identifier);
         return identifier;
     }
 
-    YamlNode scalar(const YamlEvent& event) {
+    Result<bool> scalar(const YamlEvent& event) {
+        if (event.text.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(cannot_preserve());
         YamlNode node = spanned(event, YamlNodeKind::scalar);
         node.plain = event.plain;
         node.first = document_.texts_.size();
-        node.size = event.text.size();
+        node.size = static_cast<std::uint32_t>(event.text.size());
         document_.texts_.append(event.text);
-        return node;
+        return finish_node(node);
     }
 
     // An alias names the latest anchor of its name defined before it; naming none is a syntax error.
     Result<bool> alias(const YamlEvent& event) {
-        YamlNode node;
+        YamlNode node{};
         node.kind = YamlNodeKind::alias;
         node.start = offset(event.start);
         node.end = offset(event.end);
@@ -112,7 +115,7 @@ private:
         if (anchor == anchors_.end()) {
             return std::unexpected(EditError::at_offset("invalid YAML syntax", text_, node.start));
         }
-        node.alias_target = anchor->second;
+        node.first = anchor->second;
         return finish_node(node);
     }
 
@@ -146,10 +149,8 @@ private:
             node.end = document_.nodes_[pending_.back()].end;
         }
         node.first = document_.children_.size();
-        node.size = child_count;
-        document_.children_.insert(document_.children_.end(),
-                                   pending_.begin() + static_cast<std::ptrdiff_t>(collection.first_pending),
-                                   pending_.end());
+        node.size = static_cast<std::uint32_t>(child_count);
+        for (std::size_t i = collection.first_pending; i < pending_.size(); ++i) document_.children_.push(pending_[i]);
         pending_.resize(collection.first_pending);
         return finish_node(node);
     }
@@ -174,11 +175,9 @@ private:
     }
 
     Result<bool> finish_node(const YamlNode& node) {
-        if (document_.nodes_.size() >= std::numeric_limits<YamlNodeIndex>::max()) {
-            return std::unexpected(cannot_preserve());
-        }
-        const auto index = static_cast<YamlNodeIndex>(document_.nodes_.size());
-        document_.nodes_.push_back(node);
+        // Every node is one child slot at most, so the slots never outnumber the nodes.
+        if (document_.nodes_.size() >= BlockArena<YamlNode>::max_size) return std::unexpected(cannot_preserve());
+        const YamlNodeIndex index = document_.nodes_.push(node);
         if (open_.empty()) {
             document_.root_ = index;
         } else {
@@ -192,8 +191,8 @@ private:
     YamlDocument document_;
     std::vector<OpenCollection> open_;
     std::vector<YamlNodeIndex> pending_;
-    std::unordered_map<std::string, std::uint64_t> anchors_;
-    std::uint64_t anchors_defined_ = 0;
+    std::unordered_map<std::string, std::uint32_t> anchors_;
+    std::uint32_t anchors_defined_ = 0;
     std::size_t documents_seen_ = 0;
     std::size_t flow_depth_ = 0;
 };

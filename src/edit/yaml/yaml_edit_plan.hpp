@@ -29,9 +29,13 @@ struct YamlEditPlan {
 // A found entry and the mapping that holds it.
 struct YamlFoundEntry {
     YamlNodeIndex parent;
-    std::size_t index;
+    std::uint32_t index;
     YamlEntry entry;
 };
+
+[[nodiscard]] inline bool ends_with_line_feed(std::string_view text, std::uint64_t offset) {
+    return offset > 0 && text[offset - 1] == '\n';
+}
 
 // The start of the line holding `offset`: the byte after the last line feed before it, or 0.
 [[nodiscard]] std::uint64_t yaml_line_start(std::string_view text, std::uint64_t offset);

@@ -2,6 +2,7 @@
 // aliases, apply, and verify the result by reading it again.
 #include "edit/yaml/yaml_editor.hpp"
 
+#include "edit/editor_contract.hpp"
 #include "edit/yaml/yaml_edit_plan.hpp"
 #include "edit/yaml/yaml_equality.hpp"
 #include "edit/yaml/yaml_key_lookup.hpp"
@@ -9,9 +10,7 @@
 namespace vellumtide {
 namespace {
 
-EditError cannot_preserve() {
-    return EditError::plain("cannot preserve surrounding configuration with this edit", ErrorInput::configuration);
-}
+EditError cannot_preserve() { return cannot_preserve_configuration(); }
 
 // Where the walk ended: the entry of the last segment, or the mapping missing `first_missing`.
 struct WalkEnd {
@@ -29,7 +28,7 @@ Result<WalkEnd> walk(YamlEditPlan& plan, const KeyPointer& key) {
             return std::unexpected(EditError::at_offset("expected a mapping at the parent key", plan.text, node.start));
         }
         if (node.anchor != 0) plan.parent_anchors.insert(node.anchor);
-        const Result<std::optional<std::size_t>> index = find_mapping_key(plan.document, *current, key[i], plan.text);
+        const Result<std::optional<std::uint32_t>> index = find_mapping_key(plan.document, *current, key[i], plan.text);
         if (!index) return std::unexpected(index.error());
         if (!*index) return WalkEnd{std::nullopt, current, i};
         const YamlEntry entry = plan.document.entry(*current, **index);
@@ -43,9 +42,7 @@ Result<WalkEnd> walk(YamlEditPlan& plan, const KeyPointer& key) {
 // descendant up to its root.
 YamlNodeIndex first_of_subtree(const YamlDocument& document, YamlNodeIndex root) {
     YamlNodeIndex index = root;
-    while (document.node(index).is_collection() && !document.children(index).empty()) {
-        index = document.children(index).front();
-    }
+    while (document.child_count(index) > 0) index = document.child(index, 0);
     return index;
 }
 
@@ -77,10 +74,10 @@ Result<void> guard_aliases(const YamlEditPlan& plan) {
     std::optional<std::uint64_t> offending;
     for (YamlNodeIndex i = 0; i < plan.document.node_count(); ++i) {
         const YamlNode& node = plan.document.node(i);
-        if (node.kind != YamlNodeKind::alias) continue;
+        if (!node.is_alias()) continue;
         const bool outside = node.start < plan.edited_range.start || node.start >= plan.edited_range.end;
-        if (outside && (plan.parent_anchors.contains(node.alias_target) ||
-                        plan.removed_anchors.contains(node.alias_target))) {
+        if (outside && (plan.parent_anchors.contains(node.alias_target()) ||
+                        plan.removed_anchors.contains(node.alias_target()))) {
             offending = node.start;
         }
     }
@@ -96,7 +93,7 @@ Result<void> verify(std::string_view new_text, const KeyPointer& key, const Yaml
     std::optional<YamlNodeIndex> current = document->root();
     for (const std::string& segment : key) {
         if (!current || !document->node(*current).is_mapping()) return std::unexpected(cannot_preserve());
-        const Result<std::optional<std::size_t>> index = find_mapping_key(*document, *current, segment, new_text);
+        const Result<std::optional<std::uint32_t>> index = find_mapping_key(*document, *current, segment, new_text);
         if (!index) return std::unexpected(index.error());
         if (!*index) {
             if (value == nullptr) return {};

@@ -66,7 +66,7 @@ ScalarKey scalar_key(const YamlDocument& document, YamlNodeIndex index) {
     return {plain_text_is_string(text) ? ScalarClass::string : ScalarClass::plain_special, text};
 }
 
-bool comparable(const YamlNode& node) { return node.anchor == 0 && !node.tagged && node.kind != YamlNodeKind::alias; }
+bool comparable(const YamlNode& node) { return node.anchor == 0 && !node.tagged && !node.is_alias(); }
 
 using KeyTable = std::unordered_map<ScalarKey, YamlNodeIndex, ScalarKeyHash>;
 
@@ -74,7 +74,7 @@ using KeyTable = std::unordered_map<ScalarKey, YamlNodeIndex, ScalarKeyHash>;
 std::optional<KeyTable> key_table(const YamlDocument& document, YamlNodeIndex mapping) {
     KeyTable table;
     table.reserve(document.entry_count(mapping));
-    for (std::size_t i = 0; i < document.entry_count(mapping); ++i) {
+    for (std::uint32_t i = 0; i < document.entry_count(mapping); ++i) {
         const YamlEntry entry = document.entry(mapping, i);
         const YamlNode& key = document.node(entry.key);
         if (!comparable(key) || !key.is_scalar()) return std::nullopt;
@@ -129,10 +129,9 @@ private:
     }
 
     bool queue_items(YamlNodeIndex a, YamlNodeIndex b) {
-        const auto items_a = first_.children(a);
-        const auto items_b = second_.children(b);
-        if (items_a.size() != items_b.size()) return false;
-        for (std::size_t i = items_a.size(); i-- > 0;) pending_.emplace_back(items_a[i], items_b[i]);
+        const std::uint32_t count = first_.child_count(a);
+        if (count != second_.child_count(b)) return false;
+        for (std::uint32_t i = count; i-- > 0;) pending_.emplace_back(first_.child(a, i), second_.child(b, i));
         return true;
     }
 

@@ -4,10 +4,10 @@
 
 namespace vellumtide {
 
-Result<std::optional<std::size_t>> find_mapping_key(const YamlDocument& document, YamlNodeIndex mapping,
+Result<std::optional<std::uint32_t>> find_mapping_key(const YamlDocument& document, YamlNodeIndex mapping,
                                                     std::string_view key, std::string_view text) {
-    std::optional<std::size_t> found;
-    for (std::size_t i = 0; i < document.entry_count(mapping); ++i) {
+    std::optional<std::uint32_t> found;
+    for (std::uint32_t i = 0; i < document.entry_count(mapping); ++i) {
         const YamlNodeIndex key_index = document.entry(mapping, i).key;
         const YamlNode& candidate = document.node(key_index);
         const bool merge_key = candidate.is_scalar() && candidate.plain && document.scalar_text(key_index) == "<<";

@@ -6,8 +6,6 @@
 namespace vellumtide {
 namespace {
 
-bool ends_with_line_feed(std::string_view text, std::uint64_t offset) { return offset > 0 && text[offset - 1] == '\n'; }
-
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -35,7 +33,7 @@ Result<void> remove_from_flow(YamlEditPlan& plan, const YamlFoundEntry& found) {
     const YamlDocument& document = plan.document;
     const YamlNode& key = document.node(found.entry.key);
     const YamlNode& value = document.node(found.entry.value);
-    const std::size_t count = document.entry_count(found.parent);
+    const std::uint32_t count = document.entry_count(found.parent);
     plan.splices.push_back({key.start, value.end, ""});
     if (found.index + 1 < count) {
         const std::uint64_t next_key = document.node(document.entry(found.parent, found.index + 1).key).start;

@@ -2,13 +2,12 @@
 // key with its missing parents as one flow value.
 #include <string>
 
+#include "edit/editor_contract.hpp"
 #include "edit/json/json_quote.hpp"
 #include "edit/yaml/yaml_edit_plan.hpp"
 
 namespace vellumtide {
 namespace {
-
-bool ends_with_line_feed(std::string_view text, std::uint64_t offset) { return offset > 0 && text[offset - 1] == '\n'; }
 
 // `"s(j)": {"s(j+1)": {… "s(m)": rendered}}`, every new key double-quoted.
 std::string new_entry_text(const KeyPointer& key, std::size_t first_missing, std::string_view rendered) {
@@ -22,8 +21,7 @@ std::string new_entry_text(const KeyPointer& key, std::size_t first_missing, std
 Result<void> insert_into_block(YamlEditPlan& plan, YamlNodeIndex parent, std::string_view entry) {
     const std::string_view text = plan.text;
     if (plan.document.entry_count(parent) == 0) {
-        return std::unexpected(
-            EditError::plain("cannot preserve surrounding configuration with this edit", ErrorInput::configuration));
+        return std::unexpected(cannot_preserve_configuration());
     }
     const YamlEntry last = plan.document.entry(parent, plan.document.entry_count(parent) - 1);
     const YamlNode& last_key = plan.document.node(last.key);
@@ -88,7 +86,7 @@ Result<void> plan_yaml_insertion(YamlEditPlan& plan, std::optional<YamlNodeIndex
     }
     const YamlNode& mapping = plan.document.node(*parent);
     if (!mapping.flow) return insert_into_block(plan, *parent, entry);
-    const std::size_t count = plan.document.entry_count(*parent);
+    const std::uint32_t count = plan.document.entry_count(*parent);
     if (count == 0) {
         plan.splices.push_back({mapping.open_bracket + 1, mapping.open_bracket + 1, entry});
     } else {

@@ -3,15 +3,14 @@
 
 #include <vector>
 
+#include "edit/editor_contract.hpp"
 #include "edit/json/json_quote.hpp"
 #include "edit/yaml/yaml_equality.hpp"
 
 namespace vellumtide {
 namespace {
 
-EditError cannot_preserve(ErrorInput input) {
-    return EditError::plain("cannot preserve surrounding configuration with this edit", input);
-}
+EditError cannot_preserve(ErrorInput input) { return cannot_preserve_configuration(input); }
 
 template <class T>
 std::unexpected<EditError> about_value(Result<T>& failed) {
@@ -43,16 +42,15 @@ void render_scalar(const YamlDocument& document, YamlNodeIndex index, std::strin
 void push_collection(const YamlDocument& document, YamlNodeIndex index, std::vector<Piece>& stack) {
     const YamlNode& node = document.node(index);
     const bool mapping = node.is_mapping();
-    const auto children = document.children(index);
     stack.push_back({0, mapping ? "}" : "]", true});
-    const std::size_t step = mapping ? 2 : 1;
-    for (std::size_t i = children.size(); i >= step; i -= step) {
-        const std::size_t first = i - step;
+    const std::uint32_t step = mapping ? 2 : 1;
+    for (std::uint32_t i = document.child_count(index); i >= step; i -= step) {
+        const std::uint32_t first = i - step;
         if (mapping) {
-            stack.push_back({children[first + 1], {}, false});
+            stack.push_back({document.child(index, first + 1), {}, false});
             stack.push_back({0, ": ", true});
         }
-        stack.push_back({children[first], {}, false});
+        stack.push_back({document.child(index, first), {}, false});
         if (first > 0) stack.push_back({0, ", ", true});
     }
     stack.push_back({0, mapping ? "{" : "[", true});
@@ -71,7 +69,7 @@ Result<std::string> render_flow_value(const YamlDocument& document, YamlNodeInde
             continue;
         }
         const YamlNode& current = document.node(piece.node);
-        if (current.anchor != 0 || current.tagged || current.kind == YamlNodeKind::alias) {
+        if (current.anchor != 0 || current.tagged || current.is_alias()) {
             return std::unexpected(cannot_preserve(ErrorInput::configuration));
         }
         if (current.is_scalar()) {

@@ -111,7 +111,7 @@ TEST(YamlDocument, AliasesNameTheLatestAnchorBeforeThem) {
     const YamlNode& second = document.node(document.entry(root, 1).value);
     const YamlNode& alias = document.node(document.entry(root, 2).value);
     EXPECT_EQ(alias.kind, YamlNodeKind::alias);
-    EXPECT_EQ(alias.alias_target, second.anchor);
+    EXPECT_EQ(alias.alias_target(), second.anchor);
     EXPECT_NE(document.node(document.entry(root, 0).value).anchor, second.anchor);
 }
 
