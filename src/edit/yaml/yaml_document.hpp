@@ -104,7 +104,7 @@ inline YamlNodeIndex YamlChildStep::read(const YamlDocument* document, std::uint
 
 // Flow collections nested deeper than this are refused: the parser's cost grows with the square
 // of the flow depth.
-inline constexpr std::size_t yaml_max_flow_depth = 10000;
+inline constexpr std::size_t yaml_max_flow_depth = 1000;
 
 // Reads one YAML document. No root when the text holds none (empty, or only comments). Errors
 // carry `input` = configuration.
