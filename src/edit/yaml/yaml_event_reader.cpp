@@ -86,7 +86,9 @@ YamlEventReader::YamlEventReader(std::string_view text) : state_(std::make_uniqu
     // Fails only when memory is exhausted, which ends the process anyway.
     if (yaml_parser_initialize(&state_->parser) == 0) std::abort();
     yaml_parser_set_encoding(&state_->parser, YAML_UTF8_ENCODING);
-    yaml_parser_set_input_string(&state_->parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    // libyaml refuses a null input even when it is empty, as an absent file's text may be.
+    const char* bytes = text.data() == nullptr ? "" : text.data();
+    yaml_parser_set_input_string(&state_->parser, reinterpret_cast<const unsigned char*>(bytes), text.size());
 }
 
 YamlEventReader::~YamlEventReader() {

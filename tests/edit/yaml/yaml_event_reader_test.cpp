@@ -105,6 +105,13 @@ TEST(YamlEventReader, TagsAndAnchorsOnScalars) {
     EXPECT_EQ(scalar->anchor, "x");
 }
 
+TEST(YamlEventReader, EmptyViewWithoutStorageIsAnEmptyStream) {
+    const auto seen = events_of(std::string_view{});
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen.back().kind, YamlEventKind::stream_end);
+    EXPECT_NE(seen.back().text, "error");
+}
+
 TEST(YamlEventReader, ReaderErrorsReportBytes) {
     YamlEventReader reader("a: \x01\n");
     const auto event = reader.next();
