@@ -173,7 +173,9 @@ TEST(YamlConformance, RootKeysOfMappingsCanBeSetAndRemoved) {
                 continue;
             }
             ++edited;
-            if (result->has_value()) EXPECT_TRUE(parse_yaml_document(**result)) << c.id;
+            if (result->has_value()) {
+                EXPECT_TRUE(parse_yaml_document(**result)) << c.id;
+            }
         }
     }
     EXPECT_GT(edited, 100U);
