@@ -19,18 +19,20 @@ enum class YamlNodeKind : std::uint8_t { scalar, alias, mapping, sequence };
 
 using YamlNodeIndex = std::uint32_t;
 
-// One node of a parsed text. Offsets are bytes of the text that was parsed.
+// One node of a parsed text. Offsets are bytes of the text that was parsed, which is shorter
+// than 4 GiB.
 struct YamlNode {
-    std::uint64_t start;         // first byte of the node's source text
-    std::uint64_t end;           // one past its last byte
-    std::uint64_t open_bracket;  // the "{" or "[" of a flow collection; see `flow`
-    std::uint64_t first;         // scalar: offset of its text; collection: first child slot; alias: its target
+    std::uint32_t start;         // first byte of the node's source text
+    std::uint32_t end;           // one past its last byte
+    std::uint32_t open_bracket;  // the "{" or "[" of a flow collection; see `flow`
+    std::uint32_t first;         // scalar: offset of its text; collection: first child slot; alias: its target
     std::uint32_t size;          // scalar: length of its text; collection: number of children
     std::uint32_t anchor;        // 0, or the identifier of the anchor defined on this node
     YamlNodeKind kind;
-    bool tagged;  // carries an explicit tag
-    bool plain;   // a scalar written in plain style
-    bool flow;    // a collection written with brackets
+    bool tagged : 1;          // carries an explicit tag
+    bool plain : 1;           // a scalar written in plain style
+    bool flow : 1;            // a collection written with brackets
+    bool text_in_source : 1;  // a scalar whose text is its source bytes: `first` is an offset of the parsed text
 
     [[nodiscard]] bool is_mapping() const { return kind == YamlNodeKind::mapping; }
     [[nodiscard]] bool is_scalar() const { return kind == YamlNodeKind::scalar; }
@@ -42,7 +44,7 @@ struct YamlNode {
     [[nodiscard]] std::uint64_t alias_target() const { return is_alias() ? first : 0; }
 };
 
-static_assert(sizeof(YamlNode) == 48);
+static_assert(sizeof(YamlNode) == 28);
 static_assert(std::is_trivially_default_constructible_v<YamlNode>);
 
 // A key and its value in a mapping.
@@ -70,7 +72,8 @@ public:
     // A scalar's decoded text (quotes removed, escapes and folding applied).
     [[nodiscard]] std::string_view scalar_text(YamlNodeIndex index) const {
         const YamlNode& scalar = nodes_[index];
-        return std::string_view(texts_).substr(scalar.first, scalar.is_scalar() ? scalar.size : 0);
+        const std::string_view texts = scalar.text_in_source ? source_ : std::string_view(texts_);
+        return texts.substr(scalar.first, scalar.is_scalar() ? scalar.size : 0);
     }
     // The children of a collection in document order: a mapping's alternate key, value.
     [[nodiscard]] IndexRange<YamlDocument, YamlChildStep> children(YamlNodeIndex index) const {
@@ -92,6 +95,7 @@ private:
     friend class YamlDocumentBuilder;
     friend struct YamlChildStep;
 
+    std::string_view source_;  // the parsed text, which must outlive the document
     BlockArena<YamlNode> nodes_;
     BlockArena<YamlNodeIndex> children_;
     std::string texts_;
@@ -107,7 +111,7 @@ inline YamlNodeIndex YamlChildStep::read(const YamlDocument* document, std::uint
 inline constexpr std::size_t yaml_max_flow_depth = 1000;
 
 // Reads one YAML document. No root when the text holds none (empty, or only comments). Errors
-// carry `input` = configuration.
+// carry `input` = configuration. The document refers to `text`, which must outlive it.
 [[nodiscard]] Result<YamlDocument> parse_yaml_document(std::string_view text);
 
 }  // namespace vellumtide

@@ -21,11 +21,12 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 class YamlDocumentBuilder {
 public:
     explicit YamlDocumentBuilder(std::string_view text) : text_(text), characters_(text) {
-        // Decoded scalars are rarely longer than their source, so the texts seldom move.
-        document_.texts_.reserve(text.size());
+        document_.source_ = text;
     }
 
     Result<YamlDocument> build() {
+        // Offsets are kept in 32 bits; the edit entry's size limit keeps every configuration far below.
+        if (text_.size() >= std::numeric_limits<std::uint32_t>::max()) return std::unexpected(cannot_preserve());
         YamlEventReader reader(text_);
         for (;;) {
             auto event = reader.next();
@@ -72,7 +73,9 @@ private:
         return true;
     }
 
-    std::uint64_t offset(std::uint64_t position) const { return characters_.byte_offset(position); }
+    std::uint32_t offset(std::uint64_t position) const {
+        return static_cast<std::uint32_t>(characters_.byte_offset(position));
+    }
 
     EditError syntax_error(const YamlSyntaxError& error) const {
         const std::uint64_t at = error.unit == YamlPositionUnit::bytes ? error.position : offset(error.position);
@@ -99,9 +102,18 @@ private:
         if (event.text.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(cannot_preserve());
         YamlNode node = spanned(event, YamlNodeKind::scalar);
         node.plain = event.plain;
-        node.first = document_.texts_.size();
         node.size = static_cast<std::uint32_t>(event.text.size());
-        document_.texts_.append(event.text);
+        // Most scalars are their own source bytes (plain, on one line); only the others are copied.
+        if (text_.substr(node.start, node.end - node.start) == event.text) {
+            node.text_in_source = true;
+            node.first = node.start;
+        } else {
+            if (document_.texts_.size() + event.text.size() >= std::numeric_limits<std::uint32_t>::max()) {
+                return std::unexpected(cannot_preserve());
+            }
+            node.first = static_cast<std::uint32_t>(document_.texts_.size());
+            document_.texts_.append(event.text);
+        }
         return finish_node(node);
     }
 
@@ -142,7 +154,7 @@ private:
         if (node.kind == YamlNodeKind::mapping && child_count % 2 != 0) return std::unexpected(cannot_preserve());
         if (node.flow) {
             --flow_depth_;
-            Result<std::uint64_t> end = flow_end(offset(event.start), node.kind == YamlNodeKind::mapping ? '}' : ']');
+            Result<std::uint32_t> end = flow_end(offset(event.start), node.kind == YamlNodeKind::mapping ? '}' : ']');
             if (!end) return forward_error(end);
             node.end = *end;
         } else if (child_count > 0) {
@@ -157,7 +169,7 @@ private:
 
     // The end of a flow collection: its closing bracket, found at the end event or after a
     // trailing comma, blank space and comments.
-    Result<std::uint64_t> flow_end(std::uint64_t q, char closing) const {
+    Result<std::uint32_t> flow_end(std::uint32_t q, char closing) const {
         if (q >= text_.size()) return std::unexpected(cannot_preserve());
         if (text_[q] == ',') {
             ++q;

@@ -111,6 +111,36 @@ std::string_view line_break_of(std::string_view text) {
     return text.find("\r\n") != std::string_view::npos ? std::string_view("\r\n") : std::string_view("\n");
 }
 
+// Reads the configuration, walks the key and applies the splices of the edit: the new text, or
+// nothing when the edit changes nothing. The configuration's tree ends here, before the new
+// text is read, so the two trees are never held at once.
+EditorResult splice_configuration(std::string_view configuration, const KeyPointer& key, const YamlValue* value) {
+    Result<YamlDocument> document = parse_yaml_document(configuration);
+    if (!document) return forward_error(document);
+
+    YamlEditPlan plan{configuration, *document, value, line_break_of(configuration), {}, {}, {}, {}};
+    Result<WalkEnd> end = walk(plan, key);
+    if (!end) return forward_error(end);
+    if (end->found) {
+        if (value != nullptr && yaml_nodes_equal(*document, end->found->entry.value, value->document, value->node)) {
+            return std::nullopt;
+        }
+        Result<void> planned = plan_existing_key(plan, *end->found);
+        if (!planned) return std::unexpected(planned.error());
+    } else {
+        if (value == nullptr) return std::nullopt;
+        Result<void> planned = plan_yaml_insertion(plan, end->parent, key, end->first_missing);
+        if (!planned) return std::unexpected(planned.error());
+    }
+    if (document->root()) {
+        Result<void> guarded = guard_aliases(plan);
+        if (!guarded) return std::unexpected(guarded.error());
+    }
+    Result<std::string> new_text = apply_splices(configuration, std::move(plan.splices));
+    if (!new_text) return forward_error(new_text);
+    return std::optional<std::string>(std::move(*new_text));
+}
+
 }  // namespace
 
 EditorResult edit_yaml(std::string_view configuration, const KeyPointer& key, std::optional<std::string_view> value) {
@@ -120,34 +150,12 @@ EditorResult edit_yaml(std::string_view configuration, const KeyPointer& key, st
         if (!read) return forward_error(read);
         new_value = std::move(*read);
     }
-    Result<YamlDocument> document = parse_yaml_document(configuration);
-    if (!document) return forward_error(document);
-
-    YamlEditPlan plan{configuration, *document, new_value ? &*new_value : nullptr, line_break_of(configuration), {}, {},
-                      {}, {}};
-    Result<WalkEnd> end = walk(plan, key);
-    if (!end) return forward_error(end);
-    if (end->found) {
-        if (new_value && yaml_nodes_equal(*document, end->found->entry.value, new_value->document, new_value->node)) {
-            return std::nullopt;
-        }
-        Result<void> planned = plan_existing_key(plan, *end->found);
-        if (!planned) return std::unexpected(planned.error());
-    } else {
-        if (!new_value) return std::nullopt;
-        Result<void> planned = plan_yaml_insertion(plan, end->parent, key, end->first_missing);
-        if (!planned) return std::unexpected(planned.error());
-    }
-    if (document->root()) {
-        Result<void> guarded = guard_aliases(plan);
-        if (!guarded) return std::unexpected(guarded.error());
-    }
-
-    Result<std::string> new_text = apply_splices(configuration, std::move(plan.splices));
-    if (!new_text) return forward_error(new_text);
-    Result<void> verified = verify(*new_text, key, new_value ? &*new_value : nullptr);
+    const YamlValue* const value_read = new_value ? &*new_value : nullptr;
+    EditorResult new_text = splice_configuration(configuration, key, value_read);
+    if (!new_text || !new_text->has_value()) return new_text;
+    Result<void> verified = verify(**new_text, key, value_read);
     if (!verified) return std::unexpected(verified.error());
-    return std::optional<std::string>(std::move(*new_text));
+    return new_text;
 }
 
 }  // namespace vellumtide

@@ -32,9 +32,13 @@ TEST(YamlDeepNesting, BlockSequencesRead) {
 }
 
 TEST(YamlDeepNesting, EqualityCompares) {
-    const Result<YamlDocument> a = parse_yaml_document(repeat("- ", depth) + "x\n");
-    const Result<YamlDocument> b = parse_yaml_document(repeat("- ", depth) + "'x'\n");
-    const Result<YamlDocument> c = parse_yaml_document(repeat("- ", depth) + "y\n");
+    // Documents refer to their texts, which are kept alive here.
+    const std::string plain = repeat("- ", depth) + "x\n";
+    const std::string quoted = repeat("- ", depth) + "'x'\n";
+    const std::string other = repeat("- ", depth) + "y\n";
+    const Result<YamlDocument> a = parse_yaml_document(plain);
+    const Result<YamlDocument> b = parse_yaml_document(quoted);
+    const Result<YamlDocument> c = parse_yaml_document(other);
     ASSERT_TRUE(a && b && c);
     EXPECT_TRUE(yaml_nodes_equal(*a, *a->root(), *b, *b->root()));
     EXPECT_FALSE(yaml_nodes_equal(*a, *a->root(), *c, *c->root()));
