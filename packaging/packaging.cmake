@@ -54,7 +54,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELLUMTIDE_PACKAGE_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The C and C++ runtimes (and libyaml, once linked) as dpkg-shlibdeps finds them in the program.
+  # Every shared library the program links (the C and C++ runtimes among them), as dpkg-shlibdeps
+  # finds them in the program.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
