@@ -1,5 +1,6 @@
 // parse_yaml_document: the node tree built from parser events with an explicit stack of open
 // collections, so the nesting depth of the text costs no call stack.
+#include <functional>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,12 @@ namespace {
 EditError cannot_preserve() { return cannot_preserve_configuration(); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Anchor names looked up by view, so that an alias costs no allocation.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
 
 }  // namespace
 
@@ -123,7 +130,7 @@ private:
         node.kind = YamlNodeKind::alias;
         node.start = offset(event.start);
         node.end = offset(event.end);
-        const auto anchor = anchors_.find(std::string(event.anchor));
+        const auto anchor = anchors_.find(event.anchor);
         if (anchor == anchors_.end()) {
             return std::unexpected(EditError::at_offset("invalid YAML syntax", text_, node.start));
         }
@@ -203,7 +210,7 @@ private:
     YamlDocument document_;
     std::vector<OpenCollection> open_;
     std::vector<YamlNodeIndex> pending_;
-    std::unordered_map<std::string, std::uint32_t> anchors_;
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> anchors_;
     std::uint32_t anchors_defined_ = 0;
     std::size_t documents_seen_ = 0;
     std::size_t flow_depth_ = 0;

@@ -160,6 +160,10 @@ TEST(EditYaml, Removals) {
         refused("scalar parent", "a: 1\n", {"a", "b"}, std::nullopt, "expected a mapping at the parent key", 1, 4),
         refused("alias uses the removed anchor", "a: &x 1\nb: *x\n", {"a"}, std::nullopt, cannot_preserve, 2, 4),
         refused("anchor on the key", "&k a: 1\nb: *k\n", {"a"}, std::nullopt, cannot_preserve, 2, 4),
+        // The edited text would start with a blank line holding a tab, which libyaml refuses:
+        // the verification reports it, positioned in the edited text, and nothing is written.
+        refused("edited text does not read", "foo: 1\n \t\nbar: 2\n", {"foo"}, std::nullopt, "invalid YAML syntax", 1,
+                2),
     };
     for (const EditCase& c : cases) check(c);
 }
