@@ -128,6 +128,7 @@ TEST(EditYaml, SetRefusals) {
         refused("configuration syntax error", "a: [1\n", {"a"}, "2", "invalid YAML syntax", 2, 1),
         refused("two documents", "a: 1\n---\nb: 2\n", {"a"}, "2", "expected a single YAML document", 2, 1),
         refused("scalar root", "just text\n", {"a"}, "2", "expected a mapping at the parent key", 1, 1),
+        refused("key without a value in a flow mapping", "{b: 1, a}", {"a"}, "2", cannot_preserve, 1, 8),
         refused("value with an anchor", "a: 1\n", {"a"}, "&x 2", cannot_preserve),
         refused("empty value", "a: 1\n", {"a"}, "", "expected a YAML value"),
     };
@@ -159,6 +160,7 @@ TEST(EditYaml, Removals) {
         changed("anchor used only inside the entry", "a: &x [1, *x]\nb: 2\n", {"a"}, std::nullopt, "b: 2\n"),
         refused("scalar parent", "a: 1\n", {"a", "b"}, std::nullopt, "expected a mapping at the parent key", 1, 4),
         refused("alias uses the removed anchor", "a: &x 1\nb: *x\n", {"a"}, std::nullopt, cannot_preserve, 2, 4),
+        refused("key without a value in a flow mapping", "{a, b: 1}", {"a"}, std::nullopt, cannot_preserve, 1, 2),
         refused("anchor on the key", "&k a: 1\nb: *k\n", {"a"}, std::nullopt, cannot_preserve, 2, 4),
         // The edited text would start with a blank line holding a tab, which libyaml refuses:
         // the verification reports it, positioned in the edited text, and nothing is written.
