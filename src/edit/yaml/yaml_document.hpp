@@ -61,6 +61,12 @@ struct YamlChildStep {
     static std::uint32_t next(const YamlDocument*, std::uint32_t slot) { return slot + 1; }
 };
 
+// Visits the entries of a mapping, two child slots at a time.
+struct YamlEntryStep {
+    static YamlEntry read(const YamlDocument* document, std::uint32_t slot);
+    static std::uint32_t next(const YamlDocument*, std::uint32_t slot) { return slot + 2; }
+};
+
 // The nodes of one text. Children are finished, and so stored, before their parent, so a
 // subtree's nodes lie before its root; the tree is freed without walking it.
 class YamlDocument {
@@ -86,7 +92,13 @@ public:
     [[nodiscard]] YamlNodeIndex child(YamlNodeIndex collection, std::uint32_t i) const {
         return children_[static_cast<std::uint32_t>(nodes_[collection].first) + i];
     }
-    [[nodiscard]] std::uint32_t entry_count(YamlNodeIndex mapping) const { return child_count(mapping) / 2; }
+    [[nodiscard]] IndexRange<YamlDocument, YamlEntryStep> entries(YamlNodeIndex mapping) const {
+        const auto first = static_cast<std::uint32_t>(nodes_[mapping].first);
+        return {this, first, first + 2 * entry_count(mapping)};
+    }
+    [[nodiscard]] std::uint32_t entry_count(YamlNodeIndex mapping) const {
+        return nodes_[mapping].is_mapping() ? nodes_[mapping].size / 2 : 0;
+    }
     [[nodiscard]] YamlEntry entry(YamlNodeIndex mapping, std::uint32_t i) const {
         return {child(mapping, 2 * i), child(mapping, 2 * i + 1)};
     }
@@ -94,6 +106,7 @@ public:
 private:
     friend class YamlDocumentBuilder;
     friend struct YamlChildStep;
+    friend struct YamlEntryStep;
 
     std::string_view source_;  // the parsed text, which must outlive the document
     BlockArena<YamlNode> nodes_;
@@ -104,6 +117,10 @@ private:
 
 inline YamlNodeIndex YamlChildStep::read(const YamlDocument* document, std::uint32_t slot) {
     return document->children_[slot];
+}
+
+inline YamlEntry YamlEntryStep::read(const YamlDocument* document, std::uint32_t slot) {
+    return {document->children_[slot], document->children_[slot + 1]};
 }
 
 // Flow collections nested deeper than this are refused: the parser's cost grows with the square

@@ -74,8 +74,7 @@ using KeyTable = std::unordered_map<ScalarKey, YamlNodeIndex, ScalarKeyHash>;
 std::optional<KeyTable> key_table(const YamlDocument& document, YamlNodeIndex mapping) {
     KeyTable table;
     table.reserve(document.entry_count(mapping));
-    for (std::uint32_t i = 0; i < document.entry_count(mapping); ++i) {
-        const YamlEntry entry = document.entry(mapping, i);
+    for (const YamlEntry entry : document.entries(mapping)) {
         const YamlNode& key = document.node(entry.key);
         if (!comparable(key) || !key.is_scalar()) return std::nullopt;
         if (!table.emplace(scalar_key(document, entry.key), entry.value).second) return std::nullopt;
@@ -129,9 +128,9 @@ private:
     }
 
     bool queue_items(YamlNodeIndex a, YamlNodeIndex b) {
-        const std::uint32_t count = first_.child_count(a);
-        if (count != second_.child_count(b)) return false;
-        for (std::uint32_t i = count; i-- > 0;) pending_.emplace_back(first_.child(a, i), second_.child(b, i));
+        if (first_.child_count(a) != second_.child_count(b)) return false;
+        auto other = second_.children(b).begin();
+        for (const YamlNodeIndex item : first_.children(a)) pending_.emplace_back(item, *other++);
         return true;
     }
 

@@ -7,8 +7,10 @@ namespace vellumtide {
 Result<std::optional<std::uint32_t>> find_mapping_key(const YamlDocument& document, YamlNodeIndex mapping,
                                                     std::string_view key, std::string_view text) {
     std::optional<std::uint32_t> found;
-    for (std::uint32_t i = 0; i < document.entry_count(mapping); ++i) {
-        const YamlNodeIndex key_index = document.entry(mapping, i).key;
+    std::uint32_t i = 0;
+    for (const YamlEntry entry : document.entries(mapping)) {
+        const YamlNodeIndex key_index = entry.key;
+        const std::uint32_t index = i++;
         const YamlNode& candidate = document.node(key_index);
         const bool merge_key = candidate.is_scalar() && candidate.plain && document.scalar_text(key_index) == "<<";
         if (!candidate.is_scalar() || candidate.tagged || merge_key) {
@@ -17,7 +19,7 @@ Result<std::optional<std::uint32_t>> find_mapping_key(const YamlDocument& docume
         }
         if (document.scalar_text(key_index) != key) continue;
         if (found) return std::unexpected(EditError::at_offset("ambiguous mapping key", text, candidate.start));
-        found = i;
+        found = index;
     }
     return found;
 }
