@@ -1,7 +1,9 @@
 // The document model: spans in bytes, flow brackets, refusals, equality and key lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "edit/yaml/yaml_character_table.hpp"
 #include "edit/yaml/yaml_document.hpp"
@@ -29,6 +31,22 @@ TEST(YamlCharacterTable, MapsCharactersToBytes) {
     EXPECT_EQ(mixed.byte_offset(3), 6U);
     EXPECT_EQ(mixed.byte_offset(4), 7U);
     EXPECT_EQ(mixed.byte_offset(99), 7U);
+}
+
+TEST(YamlCharacterTable, AgreesWithTheTableAsWritten) {
+    // One entry per character holding its byte offset, then the text length.
+    for (const std::string_view text : {std::string_view("a\xC3\xA9\xF0\x9F\x98\x81z\xE2\x82\xAC"),
+                                        std::string_view("\xC3\xA9"), std::string_view("plain ascii")}) {
+        std::vector<std::uint64_t> written;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) written.push_back(i);
+        }
+        written.push_back(text.size());
+        const YamlCharacterTable table(text);
+        for (std::uint64_t p = 0; p < written.size() + 3; ++p) {
+            EXPECT_EQ(table.byte_offset(p), written[std::min<std::uint64_t>(p, written.size() - 1)]) << p;
+        }
+    }
 }
 
 struct ParseFailureCase {
