@@ -61,6 +61,8 @@ TEST(YamlDocument, Refusals) {
     const ParseFailureCase cases[] = {
         {"second document", "a: 1\n---\nb: 2\n", "expected a single YAML document", 2, 1},
         {"second document after the end marker", "a: 1\n...\n---\nb: 2\n", "expected a single YAML document", 3, 1},
+        {"bare document after the end marker", "a: 1\n...\nb: 2\n", "expected a single YAML document", 3, 1},
+        {"text after the end marker on its line", "a: 1\n... x\n", "invalid YAML syntax", 2, 5},
         {"error inside a second document", "a: 1\n---\nb: [\n", "expected a single YAML document", 2, 1},
         {"unclosed flow sequence", "a: [1, 2\n", "invalid YAML syntax", 2, 1},
         {"alias before its anchor", "a: *x\nb: &x 1\n", "invalid YAML syntax", 1, 4},
