@@ -79,6 +79,8 @@ TEST(EditYaml, SetExistingKeys) {
         changed("CR LF text", "a: 1\r\nb: |\r\n  x\r\nc: 3\r\n", {"b"}, "y", "a: 1\r\nb: y\r\nc: 3\r\n"),
         changed("document start marker", "---\na: 1\n", {"a"}, "2", "---\na: 2\n"),
         changed("flow mapping with a trailing comma", "{a: 1, b: 2,}", {"b"}, "3", "{a: 1, b: 3,}"),
+        changed("value keyed by a collection", "a: 1\n", {"a"}, "? [x, y]\n: 1\n", "a: {[x, y]: 1}\n"),
+        changed("same value keyed by a collection", "a: {[x]: 1}\n", {"a"}, "{[x]: 1}", unchanged),
     };
     for (const EditCase& c : cases) check(c);
 }
