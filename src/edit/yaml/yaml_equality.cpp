@@ -89,50 +89,50 @@ class ShapeTable {
 public:
     std::uint64_t identify(const YamlDocument& document, YamlNodeIndex root) {
         const YamlNodeIndex first = document.subtree_first(root);
-        std::vector<std::uint64_t> ids(root - first + 1);
-        for (YamlNodeIndex i = first; i <= root; ++i) ids[i - first] = identify_node(document, i, first, ids);
-        return ids.back();
+        ids_.assign(root - first + 1, 0);
+        for (YamlNodeIndex i = first; i <= root; ++i) ids_[i - first] = identify_node(document, i, first);
+        return ids_.back();
     }
 
 private:
     enum : std::uint64_t { sequence_shape, mapping_shape };
 
-    std::uint64_t identify_node(const YamlDocument& document, YamlNodeIndex index, YamlNodeIndex first,
-                                const std::vector<std::uint64_t>& ids) {
+    std::uint64_t identify_node(const YamlDocument& document, YamlNodeIndex index, YamlNodeIndex first) {
         const YamlNode& node = document.node(index);
         if (!comparable(node)) return 0;
         if (node.is_scalar()) return scalar_id(scalar_key(document, index));
-        std::vector<std::uint64_t> shape{node.is_mapping() ? mapping_shape : sequence_shape};
+        shape_.assign(1, node.is_mapping() ? mapping_shape : sequence_shape);
         for (const YamlNodeIndex child : document.children(index)) {
-            if (ids[child - first] == 0) return 0;
-            shape.push_back(ids[child - first]);
+            if (ids_[child - first] == 0) return 0;
+            shape_.push_back(ids_[child - first]);
         }
-        if (node.is_mapping() && !sort_entries(shape)) return 0;
-        return intern(shapes_, std::move(shape));
+        if (node.is_mapping() && !sort_entries()) return 0;
+        return intern(shapes_, shape_);
     }
 
-    // Orders a mapping's (key, value) pairs by key; false when a key repeats.
-    static bool sort_entries(std::vector<std::uint64_t>& shape) {
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
-        for (std::size_t i = 1; i + 1 < shape.size(); i += 2) entries.emplace_back(shape[i], shape[i + 1]);
-        std::sort(entries.begin(), entries.end());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i > 0 && entries[i].first == entries[i - 1].first) return false;
-            shape[1 + 2 * i] = entries[i].first;
-            shape[2 + 2 * i] = entries[i].second;
+    // Orders the (key, value) pairs of the mapping in `shape_` by key; false when a key repeats.
+    bool sort_entries() {
+        entries_.clear();
+        for (std::size_t i = 1; i + 1 < shape_.size(); i += 2) entries_.emplace_back(shape_[i], shape_[i + 1]);
+        std::sort(entries_.begin(), entries_.end());
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (i > 0 && entries_[i].first == entries_[i - 1].first) return false;
+            shape_[1 + 2 * i] = entries_[i].first;
+            shape_[2 + 2 * i] = entries_[i].second;
         }
         return true;
     }
 
     std::uint64_t scalar_id(const MappingKey& key) {
-        std::string text(1, static_cast<char>(key.key_class));
-        text += key.text;
-        return intern(scalars_, std::move(text));
+        text_.assign(1, static_cast<char>(key.key_class));
+        text_ += key.text;
+        return intern(scalars_, text_);
     }
 
+    // The identifier of `shape`, a new one when it is seen for the first time (only then copied).
     template <class Table, class Shape>
-    std::uint64_t intern(Table& table, Shape&& shape) {
-        const auto [slot, added] = table.try_emplace(std::forward<Shape>(shape), next_id_);
+    std::uint64_t intern(Table& table, const Shape& shape) {
+        const auto [slot, added] = table.try_emplace(shape, next_id_);
         if (added) ++next_id_;
         return slot->second;
     }
@@ -140,6 +140,11 @@ private:
     std::unordered_map<std::vector<std::uint64_t>, std::uint64_t, ShapeHash> shapes_;
     std::unordered_map<std::string, std::uint64_t> scalars_;
     std::uint64_t next_id_ = 1;
+    // Working storage reused from key to key.
+    std::vector<std::uint64_t> ids_;
+    std::vector<std::uint64_t> shape_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> entries_;
+    std::string text_;
 };
 
 using KeyTable = std::unordered_map<MappingKey, YamlNodeIndex, MappingKeyHash>;
