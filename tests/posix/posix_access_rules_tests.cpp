@@ -1,9 +1,7 @@
 // Access rules on a real file system: a replaced file keeps its owner, group, mode and ACL; a new
 // file gets what its directory gives any new file; an editor that may not keep the owner is refused.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -144,29 +142,11 @@ TEST_F(PosixAccessRules, ANewFileInheritsTheDirectoryDefaultAcl) {
 
 // Runs one "set" in a child process as `user` and reports its message.
 std::string set_as_user(PosixTest& test, uid_t user, const EditRequest& request) {
-    int channel[2];
-    if (::pipe(channel) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const gid_t group = static_cast<gid_t>(user);
-        if (::setgroups(1, &group) != 0 || ::setresgid(group, group, group) != 0 ||
-            ::setresuid(user, user, user) != 0) {
-            ::_exit(2);
-        }
-        const std::string text = outcome_text(test.run(request));
-        const ssize_t written = ::write(channel[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, count);
-    ::close(channel[0]);
-    int child_status = 0;
-    ::waitpid(child, &child_status, 0);
-    if (!WIFEXITED(child_status) || WEXITSTATUS(child_status) != 0) return "child failed";
-    return text;
+    const ChildOutcome outcome = run_in_child([&] {
+        if (!become_user(user)) return std::string("could not become the user");
+        return outcome_text(test.run(request));
+    });
+    return outcome.exited_normally() ? outcome.text : "child failed";
 }
 
 TEST_F(PosixAccessRules, AnEditorThatCannotKeepTheOwnerIsRefused) {

@@ -76,7 +76,7 @@ TEST_F(PosixRefusals, RefusesRedirectionsAndIrregularFiles) {
          "value file is missing", Shown::value_file},
         {"the value file is a symbolic link",
          [](PosixRefusals& test) { ASSERT_EQ(::symlink(test.path("value.json").c_str(), test.path("value.link").c_str()), 0); },
-         "real.json", "value.link", redirection, Shown::value_file},
+         "real.json", "value.link", "expected a regular value file", Shown::value_file},
     };
     for (const Case& row : cases) {
         if (&row != &cases.front()) start_over();
