@@ -3,7 +3,6 @@
 // text is published by renameat, checked on both sides of the rename.
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,24 +103,6 @@ bool accepts_temporary_files(int directory) {
     return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) == 0;
 }
 
-// Terminating signals held back while a temporary file is made and noted, so that none ends the
-// process between the two.
-class TerminationDeferral {
-public:
-    TerminationDeferral() {
-        sigset_t terminating;
-        ::sigemptyset(&terminating);
-        for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&terminating, signal_number);
-        ::pthread_sigmask(SIG_BLOCK, &terminating, &previous_);
-    }
-    ~TerminationDeferral() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    TerminationDeferral(const TerminationDeferral&) = delete;
-    TerminationDeferral& operator=(const TerminationDeferral&) = delete;
-
-private:
-    sigset_t previous_;
-};
-
 mode_t creation_mode(AccessRuleSource rules) {
     switch (rules) {
         case AccessRuleSource::configuration_file:
@@ -200,7 +181,7 @@ public:
         const DirectoryGuard& guard, const ValidatedPath&, const OsString& name, AccessRuleSource rules) override {
         const int directory = native(guard).chain.innermost();
         if (!accepts_temporary_files(directory)) return std::unexpected(OsErrorClass::other);
-        const TerminationDeferral deferral;
+        const posix::TerminationDeferral deferral;
         const int descriptor = retry_on_interrupt([&] {
             return ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             creation_mode(rules));

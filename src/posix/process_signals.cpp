@@ -2,7 +2,6 @@
 #include "posix/process_signals.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,5 +75,14 @@ void note_temporary_file(int directory, const char* name, InodeId id) {
 }
 
 void withdraw_temporary_file() { noted.store(false); }
+
+TerminationDeferral::TerminationDeferral() {
+    sigset_t terminating;
+    ::sigemptyset(&terminating);
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&terminating, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &terminating, &previous_);
+}
+
+TerminationDeferral::~TerminationDeferral() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace vellumtide::posix

@@ -2,6 +2,8 @@
 // when the process is told to end.
 #pragma once
 
+#include <signal.h>
+
 #include "posix/system_calls.hpp"
 
 namespace vellumtide::posix {
@@ -16,5 +18,18 @@ void prepare_process_signals();
 // The directory descriptor must stay open until the note is withdrawn.
 void note_temporary_file(int directory, const char* name, InodeId id);
 void withdraw_temporary_file();
+
+// While it lives, SIGTERM, SIGINT and SIGHUP wait, so that none ends the process between making a
+// temporary file and noting it.
+class TerminationDeferral {
+public:
+    TerminationDeferral();
+    ~TerminationDeferral();
+    TerminationDeferral(const TerminationDeferral&) = delete;
+    TerminationDeferral& operator=(const TerminationDeferral&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace vellumtide::posix

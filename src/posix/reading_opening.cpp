@@ -24,7 +24,8 @@ FileKind kind_of(mode_t mode) {
 }
 
 Result<std::optional<OpenedEntry>> open_entry_for_reading(int directory, const char* name) {
-    UniqueDescriptor place(retry_on_interrupt([&] { return ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+    UniqueDescriptor place(
+        retry_on_interrupt([&] { return ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
     if (!place.held()) {
         if (is_absent(errno)) return std::optional<OpenedEntry>();
         return file_failure(messages::open_file);

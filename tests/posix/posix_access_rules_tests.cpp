@@ -181,5 +181,23 @@ TEST_F(PosixAccessRules, AnEditorThatCannotKeepTheOwnerIsRefused) {
     }
 }
 
+TEST_F(PosixAccessRules, ADirectoryThatMayBePassedButNotListedIsNoObstacle) {
+    if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+    constexpr uid_t editor = 2000;
+    // The test directory, owned by root, may be passed through but not listed by the editor, as
+    // home directories often are; the editor owns the directory and the file below it.
+    ASSERT_EQ(::chmod(root_.c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir(path("home").c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir(path("home/editor").c_str(), 0755), 0);
+    ASSERT_EQ(::chown(path("home/editor").c_str(), editor, editor), 0);
+    write("home/editor/config.json", "{}");
+    ASSERT_EQ(::chown(path("home/editor/config.json").c_str(), editor, editor), 0);
+    const EditRequest request = set_request("home/editor/config.json", "a", "1", "home/editor/value.json");
+    ASSERT_EQ(::chown(path("home/editor/value.json").c_str(), editor, editor), 0);
+    EXPECT_EQ(set_as_user(*this, editor, request), "success");
+    EXPECT_EQ(read("home/editor/config.json"), "{\"a\": 1}");
+    EXPECT_EQ(status("home/editor/config.json").st_uid, editor);
+}
+
 }  // namespace
 }  // namespace vellumtide::testing

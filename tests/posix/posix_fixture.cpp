@@ -171,7 +171,9 @@ std::string outcome_text(const Result<void>& result) { return result ? "success"
 
 bool ChildOutcome::exited_normally() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-bool ChildOutcome::ended_by(int signal_number) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal_number; }
+bool ChildOutcome::ended_by(int signal_number) const {
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+}
 
 ChildOutcome run_in_child(const std::function<std::string()>& body) {
     int channel[2];
