@@ -5,11 +5,13 @@
 #include <grp.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -202,11 +204,17 @@ bool become_user(uid_t user) {
 
 namespace {
 
-bool lease_breaking() {
+// Whether a lease on the file `id` names is being broken, as /proc/locks lists it
+// ("1: LEASE  BREAKING  UNLCK <pid> <major>:<minor>:<inode> ...", the device numbers in hex).
+bool lease_breaking(const struct stat& id) {
+    char file[64];
+    std::snprintf(file, sizeof file, " %02x:%02x:%llu ", ::major(id.st_dev), ::minor(id.st_dev),
+                  static_cast<unsigned long long>(id.st_ino));
     std::ifstream locks("/proc/locks");
-    std::ostringstream text;
-    text << locks.rdbuf();
-    return text.str().find("LEASE  BREAKING") != std::string::npos;
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("LEASE  BREAKING") != std::string::npos && line.find(file) != std::string::npos) return true;
+    }
+    return false;
 }
 
 // The capability sets of the process, read and written through the raw system calls.
@@ -221,6 +229,8 @@ struct Capabilities {
 }  // namespace
 
 void ForeignWriters::start(const std::string& path, std::string_view bytes) {
+    struct stat id {};
+    ASSERT_EQ(::stat(path.c_str(), &id), 0) << path;
     const pid_t child = ::fork();
     if (child == 0) {
         // The copies of this process's descriptors would keep its lease alive while the child waits.
@@ -237,7 +247,7 @@ void ForeignWriters::start(const std::string& path, std::string_view bytes) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed";
             return;
         }
-        if (lease_breaking()) break;
+        if (lease_breaking(id)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     running_.push_back(child);
