@@ -15,7 +15,27 @@ namespace {
 
 constexpr const char* changed = "configuration changed or is in use";
 
-class PosixWriterExclusion : public PosixTest {};
+// Whether the file system under the test directory grants this process a read lease.
+bool leases_granted(const std::string& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool granted = ::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0;
+    if (granted) ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
+    ::close(descriptor);
+    return granted;
+}
+
+class PosixWriterExclusion : public PosixTest {
+protected:
+    void SetUp() override {
+        PosixTest::SetUp();
+        write("probe.json", "{}");
+        if (!leases_granted(path("probe.json"))) {
+            GTEST_SKIP() << "the file system under " << root_ << " grants no leases; only the lock and the content "
+                         << "check keep writers' updates here";
+        }
+    }
+};
 
 TEST_F(PosixWriterExclusion, AWriterHoldingTheFileOpenStopsTheEdit) {
     write("config.json", "{}");
@@ -50,6 +70,7 @@ TEST_F(PosixWriterExclusion, AWriterOpeningTheFileDuringTheEditStopsItAndKeepsIt
 }
 
 TEST_F(PosixWriterExclusion, WithoutALeaseTheLockAndTheContentCheckRemain) {
+    // Where leases exist, the file is given away and CAP_LEASE dropped, so that no lease can be had.
     if (::geteuid() != 0) GTEST_SKIP() << "giving the file to another owner and dropping CAP_LEASE needs root";
     write("config.json", "{}");
     ASSERT_EQ(::chown(path("config.json").c_str(), 1234, 1234), 0);
