@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "posix/access_rules.hpp"
 #include "posix/directory_chain.hpp"
@@ -200,7 +201,13 @@ public:
             remove_if_ours(directory, name.c_str(), id);
             return std::unexpected(OsErrorClass::other);
         }
-        return std::make_unique<PosixTemporary>(std::move(file), std::move(own_directory), name, id);
+        try {
+            return std::make_unique<PosixTemporary>(std::move(file), std::move(own_directory), name, id);
+        } catch (const std::bad_alloc&) {
+            // No owner will discard it: the file is removed here before the failure goes on.
+            remove_if_ours(directory, name.c_str(), id);
+            throw;
+        }
     }
 
     Result<void> check_location(const TemporaryFileHandle& temporary, const DirectoryGuard& guard) override {
