@@ -17,6 +17,7 @@ namespace vellumtide {
 
 namespace toml_detail {
 struct TomlStore;
+struct ValueNode;
 }
 
 enum class TomlItemKind : std::uint8_t { none, value, table, array_of_tables };
@@ -98,12 +99,18 @@ public:
     // Inline tables: the mapping behind the value.
     [[nodiscard]] TomlTable as_table() const;
 
+private:
+    friend class TomlTable;
+    friend class TomlArrayOfTables;
+    friend class TomlItem;
+    friend struct TomlNodeStep<TomlValue>;
     enum class Source : std::uint8_t { value_node, table_node, array_of_tables_node };
     TomlValue(const toml_detail::TomlStore* store, std::uint32_t index, Source source = Source::value_node)
         : store_(store), index_(index), source_(source) {}
     [[nodiscard]] static std::uint32_t next_index(const toml_detail::TomlStore* store, std::uint32_t index);
+    // The value node behind this value, checked to be of `kind`.
+    [[nodiscard]] const toml_detail::ValueNode& node_of(TomlValueKind kind) const;
 
-private:
     const toml_detail::TomlStore* store_;
     std::uint32_t index_;
     Source source_;
@@ -132,13 +139,18 @@ public:
     // of tables arrays of inline tables.
     [[nodiscard]] TomlValue as_value() const;
 
-    TomlTable(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
-    [[nodiscard]] static std::uint32_t next_index(const toml_detail::TomlStore* store, std::uint32_t index);
     friend bool operator==(const TomlTable& a, const TomlTable& b) {
         return a.store_ == b.store_ && a.index_ == b.index_;
     }
 
 private:
+    friend class TomlValue;
+    friend class TomlItem;
+    friend class TomlDocument;
+    friend struct TomlNodeStep<TomlTable>;
+    TomlTable(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
+    [[nodiscard]] static std::uint32_t next_index(const toml_detail::TomlStore* store, std::uint32_t index);
+
     const toml_detail::TomlStore* store_;
     std::uint32_t index_;
 };
@@ -152,17 +164,20 @@ public:
     // The array as an array of inline-table values.
     [[nodiscard]] TomlValue as_value() const;
 
-    TomlArrayOfTables(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
     friend bool operator==(const TomlArrayOfTables& a, const TomlArrayOfTables& b) {
         return a.store_ == b.store_ && a.index_ == b.index_;
     }
 
 private:
+    friend class TomlItem;
+    TomlArrayOfTables(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
+
     const toml_detail::TomlStore* store_;
     std::uint32_t index_;
 };
 
-// What an entry holds.
+// What an entry holds. Reading it as another kind than its own ends the process: callers
+// look at kind() first.
 class TomlItem {
 public:
     [[nodiscard]] TomlItemKind kind() const { return kind_; }
@@ -174,11 +189,14 @@ public:
     // A table of any kind or an inline table.
     [[nodiscard]] std::optional<TomlTable> as_mapping() const;
 
+    // An absent item: kind none.
     TomlItem() = default;
+
+private:
+    friend class TomlEntry;
     TomlItem(const toml_detail::TomlStore* store, TomlItemKind kind, std::uint32_t index)
         : store_(store), kind_(kind), index_(index) {}
 
-private:
     const toml_detail::TomlStore* store_ = nullptr;
     TomlItemKind kind_ = TomlItemKind::none;
     std::uint32_t index_ = UINT32_MAX;
@@ -191,12 +209,17 @@ public:
     [[nodiscard]] std::string_view key() const;
     // The key's own text, quotes included.
     [[nodiscard]] ByteRange key_range() const;
+    // Where the whole key that made this entry starts on its own line: for `net.port = 1`, the
+    // "n" of that line, even when an earlier line made the entry `net`.
+    [[nodiscard]] std::uint64_t written_key_start() const;
     [[nodiscard]] TomlItem item() const;
 
+private:
+    friend class TomlTable;
+    friend struct TomlNodeStep<TomlEntry>;
     TomlEntry(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
     [[nodiscard]] static std::uint32_t next_index(const toml_detail::TomlStore* store, std::uint32_t index);
 
-private:
     const toml_detail::TomlStore* store_;
     std::uint32_t index_;
 };
@@ -208,8 +231,6 @@ public:
         using value_type = TomlValue;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(const toml_detail::TomlStore* store, std::uint32_t index, Source source)
-            : store_(store), index_(index), source_(source) {}
         TomlValue operator*() const;
         iterator& operator++();
         iterator operator++(int) {
@@ -220,20 +241,24 @@ public:
         friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
 
     private:
+        friend class TomlValue;
+        iterator(const toml_detail::TomlStore* store, std::uint32_t index, Source source)
+            : store_(store), index_(index), source_(source) {}
         const toml_detail::TomlStore* store_ = nullptr;
         std::uint32_t index_ = UINT32_MAX;
         Source source_ = Source::value_node;  // of the elements: value nodes or tables
     };
-    ElementRange(iterator first) : first_(first) {}
     [[nodiscard]] iterator begin() const { return first_; }
     [[nodiscard]] iterator end() const { return {}; }
 
 private:
+    friend class TomlValue;
+    explicit ElementRange(iterator first) : first_(first) {}
     iterator first_;
 };
 
-// A parsed document. Owns a copy of its text; the views it hands out live as long as it does,
-// and moving the document keeps them valid.
+// A parsed document. It borrows the text it was parsed from, which must outlive it; the
+// views it hands out live as long as both do, and moving the document keeps them valid.
 class TomlDocument {
 public:
     explicit TomlDocument(std::unique_ptr<toml_detail::TomlStore> store);

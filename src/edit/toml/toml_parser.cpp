@@ -340,10 +340,7 @@ std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_vie
     // Offsets are kept in 32 bits; a larger text is refused as a whole.
     if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return std::unexpected(TomlSyntaxError{});
     auto store = std::make_unique<TomlStore>();
-    store->text_bytes = std::make_unique_for_overwrite<char[]>(text.size() + 1);
-    std::copy(text.begin(), text.end(), store->text_bytes.get());
-    store->text_bytes[text.size()] = '\0';
-    store->text_size = text.size();
+    store->source = text;
     Parser parser(*store);
     const Scan<void> parsed = parser.parse();
     if (!parsed) return std::unexpected(TomlSyntaxError{parsed.error()});

@@ -48,6 +48,7 @@ struct EntryNode {
     std::string_view key;
     std::uint32_t key_start = 0;
     std::uint32_t key_end = 0;
+    std::uint32_t written_key_start = 0;  // first character of the whole key on the line that made it
     std::uint32_t next = no_index;
     std::uint32_t table = no_index;
     std::uint32_t item = no_index;  // index of a value, table or array of tables node
@@ -124,8 +125,7 @@ private:
 };
 
 struct TomlStore {
-    std::unique_ptr<char[]> text_bytes;
-    std::size_t text_size = 0;
+    std::string_view source;  // borrowed: the parsed text outlives the document
     ChunkedVector<TableNode> tables;
     ChunkedVector<EntryNode> entries;
     ChunkedVector<ValueNode> values;
@@ -133,7 +133,7 @@ struct TomlStore {
     StringPool strings;
     std::vector<KeyIndex> key_indices;
 
-    [[nodiscard]] std::string_view text() const { return {text_bytes.get(), text_size}; }
+    [[nodiscard]] std::string_view text() const { return source; }
     // The entry of `table` with the decoded `key`, or no_index.
     [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const;
     // Makes a new entry findable; it is already linked into its table.
