@@ -3,6 +3,7 @@
 
 #include "edit/editor_result.hpp"
 #include "edit/json/json_editor.hpp"
+#include "edit/toml/toml_editor.hpp"
 #include "edit/utf8.hpp"
 
 namespace vellumtide {
@@ -30,6 +31,7 @@ EditorResult run_editor(Format format, std::string_view configuration, Configura
         case Format::jsonc:
             return run_json_editor(configuration, key, value, CommentsAllowed::yes, presence);
         case Format::toml:
+            return edit_toml(configuration, key, value);
         case Format::yaml:
             // These editors are not part of the program yet.
             return std::unexpected(EditError::plain("unsupported format", ErrorInput::configuration));
