@@ -104,6 +104,7 @@ private:
     friend class TomlArrayOfTables;
     friend class TomlItem;
     friend struct TomlNodeStep<TomlValue>;
+    friend struct TomlElementStep;
     enum class Source : std::uint8_t { value_node, table_node, array_of_tables_node };
     TomlValue(const toml_detail::TomlStore* store, std::uint32_t index, Source source = Source::value_node)
         : store_(store), index_(index), source_(source) {}
@@ -224,37 +225,23 @@ private:
     std::uint32_t index_;
 };
 
-class TomlValue::ElementRange {
+// Steps through the elements of an array: value nodes, or the tables of an array of tables.
+struct TomlElementStep {
+    TomlValue::Source source = TomlValue::Source::value_node;
+
+    [[nodiscard]] TomlValue read(const toml_detail::TomlStore* store, std::uint32_t index) const {
+        return TomlValue(store, index, source);
+    }
+    [[nodiscard]] std::uint32_t next(const toml_detail::TomlStore* store, std::uint32_t index) const;
+};
+
+// A linked run of elements; the end of a run is the index UINT32_MAX.
+class TomlValue::ElementRange : public IndexRange<toml_detail::TomlStore, TomlElementStep> {
 public:
-    class iterator {
-    public:
-        using value_type = TomlValue;
-        using difference_type = std::ptrdiff_t;
-        iterator() = default;
-        TomlValue operator*() const;
-        iterator& operator++();
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
-
-    private:
-        friend class TomlValue;
-        iterator(const toml_detail::TomlStore* store, std::uint32_t index, Source source)
-            : store_(store), index_(index), source_(source) {}
-        const toml_detail::TomlStore* store_ = nullptr;
-        std::uint32_t index_ = UINT32_MAX;
-        Source source_ = Source::value_node;  // of the elements: value nodes or tables
-    };
-    [[nodiscard]] iterator begin() const { return first_; }
-    [[nodiscard]] iterator end() const { return {}; }
-
 private:
     friend class TomlValue;
-    explicit ElementRange(iterator first) : first_(first) {}
-    iterator first_;
+    ElementRange(const toml_detail::TomlStore* store, std::uint32_t first, Source source)
+        : IndexRange(store, first, UINT32_MAX, TomlElementStep{source}) {}
 };
 
 // A parsed document. It borrows the text it was parsed from, which must outlive it; the

@@ -8,7 +8,7 @@
 
 #include "edit/toml/toml_equality.hpp"
 #include "edit/toml/toml_key_location.hpp"
-#include "edit/toml/toml_refusal.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_splice.hpp"
 
 namespace vellumtide {
@@ -23,10 +23,10 @@ Result<void> verify(const TomlDocument& document, const KeyPointer& key, TomlCha
     const TomlNewValue* value = change.new_value();
     if (!value) {
         if (item.kind() == TomlItemKind::none) return {};
-        return std::unexpected(cannot_preserve_toml());
+        return std::unexpected(cannot_preserve_configuration());
     }
     if (item.kind() == TomlItemKind::value && toml_values_equal(item.value(), value->parsed.value())) return {};
-    return std::unexpected(cannot_preserve_toml());
+    return std::unexpected(cannot_preserve_configuration());
 }
 
 Result<void> parse_and_verify(std::string_view text, const KeyPointer& key, TomlChange change) {
@@ -53,7 +53,7 @@ Result<std::string> keep_parent(std::string text, const KeyPointer& key) {
     const KeyPointer parent_key(parent.begin(), parent.end());
     EditorResult restored = splice_toml(text, parent_key, TomlChange::set(*empty_mapping));
     if (!restored) return forward_error(restored);
-    if (!restored->has_value()) return std::unexpected(cannot_preserve_toml());
+    if (!restored->has_value()) return std::unexpected(cannot_preserve_configuration());
     std::string with_parent = std::move(**restored);
     text = std::string();  // only one edited text stays alive while the result is parsed
     Result<void> verified = parse_and_verify(with_parent, key, TomlChange::remove());

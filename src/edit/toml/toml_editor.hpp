@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "edit/editor_result.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/key_pointer.hpp"
 
 namespace vellumtide {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "edit/toml/toml_refusal.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_value_listing.hpp"
 
 namespace vellumtide {
@@ -16,7 +16,7 @@ Result<std::vector<ByteRange>> sorted_value_ranges(TomlTable table) {
     std::vector<ByteRange> ranges;
     for (const TomlListedValue& listed : toml_value_listing(table)) {
         const std::optional<ByteRange> range = listed.value.range();
-        if (!range) return std::unexpected(cannot_preserve_toml());
+        if (!range) return std::unexpected(cannot_preserve_configuration());
         ranges.push_back(*range);
     }
     std::ranges::sort(ranges, [](ByteRange a, ByteRange b) { return a.start != b.start ? a.start < b.start : a.end < b.end; });
@@ -32,7 +32,7 @@ Result<std::uint64_t> entry_start(std::string_view text, std::uint64_t from, std
         if (i >= value_start || text[i] != '#') return i;
         const std::size_t line_feed = text.find('\n', i);
         if (line_feed == std::string_view::npos || line_feed >= value_start) {
-            return std::unexpected(cannot_preserve_toml());
+            return std::unexpected(cannot_preserve_configuration());
         }
         i = line_feed + 1;
     }
@@ -45,7 +45,7 @@ Result<void> remove_inline_entry(std::string_view text, TomlTable table, ByteRan
     if (!ranges) return forward_error(ranges);
     const auto found = std::ranges::find(*ranges, value);
     const std::optional<ByteRange> braces = table.range();
-    if (found == ranges->end() || !braces) return std::unexpected(cannot_preserve_toml());
+    if (found == ranges->end() || !braces) return std::unexpected(cannot_preserve_configuration());
     const auto i = static_cast<std::size_t>(found - ranges->begin());
 
     std::optional<ByteRange> previous_comma;

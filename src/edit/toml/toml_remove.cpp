@@ -3,7 +3,7 @@
 
 #include "edit/toml/toml_inline_entry_removal.hpp"
 #include "edit/toml/toml_line_range.hpp"
-#include "edit/toml/toml_refusal.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_table_removal.hpp"
 
 namespace vellumtide {
@@ -17,7 +17,7 @@ Result<SpliceList> plan_toml_removal(std::string_view text, const TomlKeyLocatio
         return splices;
     }
     const std::optional<ByteRange> value = item.value().range();
-    if (!value) return std::unexpected(cannot_preserve_toml());
+    if (!value) return std::unexpected(cannot_preserve_configuration());
     if (!location.inline_table) {
         const ByteRange lines = toml_line_range(text, value->start, value->end);
         splices.push_back(Splice{lines.start, lines.end, {}});

@@ -2,7 +2,7 @@
 #include "edit/toml/toml_set.hpp"
 
 #include "edit/toml/toml_key_rendering.hpp"
-#include "edit/toml/toml_refusal.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_value_listing.hpp"
 
 namespace vellumtide {
@@ -19,7 +19,7 @@ SpliceList one_insertion(std::uint64_t at, std::string text) {
 Result<SpliceList> insert_into_inline_table(const KeyPointer& key, const TomlKeyLocation& location,
                                             const TomlNewValue& value) {
     const std::optional<ByteRange> braces = location.inline_table->range();
-    if (!braces) return std::unexpected(cannot_preserve_toml());
+    if (!braces) return std::unexpected(cannot_preserve_configuration());
     std::optional<std::uint64_t> last_end;
     for (const TomlListedValue& listed : toml_value_listing(*location.inline_table)) {
         const std::optional<ByteRange> range = listed.value.range();
@@ -40,7 +40,7 @@ Result<SpliceList> insert_line(std::string_view text, const KeyPointer& key, con
     std::string line;
     if (location.header_depth > 0) {
         const std::optional<ByteRange> header = location.header_table.range();
-        if (!header) return std::unexpected(cannot_preserve_toml());
+        if (!header) return std::unexpected(cannot_preserve_configuration());
         const std::size_t line_feed = text.find('\n', header->start);
         if (line_feed == std::string_view::npos) {
             at = text.size();
@@ -64,7 +64,7 @@ std::string_view toml_document_newline(std::string_view text) {
 
 Result<SpliceList> plan_toml_value_replacement(TomlValue found, const TomlNewValue& value) {
     const std::optional<ByteRange> range = found.range();
-    if (!range) return std::unexpected(cannot_preserve_toml());
+    if (!range) return std::unexpected(cannot_preserve_configuration());
     SpliceList splices;
     splices.push_back(Splice{range->start, range->end, value.raw_text});
     return splices;

@@ -4,7 +4,7 @@
 
 #include "edit/toml/toml_equality.hpp"
 #include "edit/toml/toml_key_location.hpp"
-#include "edit/toml/toml_refusal.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_remove.hpp"
 #include "edit/toml/toml_set.hpp"
 #include "edit/toml/toml_table_removal.hpp"
@@ -34,7 +34,7 @@ Result<SplicePlan> plan_set_existing(std::string_view text, TomlItem found, cons
     if (found.kind() == TomlItemKind::value) {
         return plan_from_splices(plan_toml_value_replacement(found.value(), value), SplicePlan::Kind::edit);
     }
-    if (replacement == TableReplacement::done) return std::unexpected(cannot_preserve_toml());
+    if (replacement == TableReplacement::done) return std::unexpected(cannot_preserve_configuration());
     SpliceList deletions;
     Result<void> collected = collect_table_removals(text, found, deletions);
     if (!collected) return forward_error(collected);

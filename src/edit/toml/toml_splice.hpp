@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "edit/editor_result.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/key_pointer.hpp"
 #include "edit/toml/toml_value.hpp"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "edit/toml/toml_line_range.hpp"
-#include "edit/toml/toml_refusal.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_value_listing.hpp"
 
 namespace vellumtide {
@@ -15,7 +15,7 @@ namespace {
 Result<std::uint64_t> header_end(std::string_view text, std::uint64_t start) {
     const std::size_t line_feed = text.find('\n', start);
     const std::uint64_t stop = line_feed == std::string_view::npos ? text.size() : line_feed;
-    if (start >= stop || text[start] != '[') return std::unexpected(cannot_preserve_toml());
+    if (start >= stop || text[start] != '[') return std::unexpected(cannot_preserve_configuration());
     std::optional<std::uint64_t> end;
     char quote = 0;  // the quote that opened the current quoted part, or 0 outside quotes
     for (std::uint64_t i = start; i < stop; ++i) {
@@ -32,7 +32,7 @@ Result<std::uint64_t> header_end(std::string_view text, std::uint64_t start) {
             end = i + 1;
         }
     }
-    if (!end) return std::unexpected(cannot_preserve_toml());
+    if (!end) return std::unexpected(cannot_preserve_configuration());
     return *end;
 }
 
@@ -79,14 +79,14 @@ void push_sub_tables(TomlTable table, std::vector<Pending>& pending) {
 Result<void> delete_table_lines(std::string_view text, TomlTable table, SpliceList& splices) {
     if (!table.implicit() && !table.dotted()) {
         const std::optional<ByteRange> range = table.range();
-        if (!range) return std::unexpected(cannot_preserve_toml());
+        if (!range) return std::unexpected(cannot_preserve_configuration());
         Result<std::uint64_t> end = header_end(text, range->start);
         if (!end) return forward_error(end);
         delete_lines(text, range->start, *end, splices);
     }
     for (const TomlListedValue& listed : toml_value_listing(table)) {
         const std::optional<ByteRange> value = listed.value.range();
-        if (!value) return std::unexpected(cannot_preserve_toml());
+        if (!value) return std::unexpected(cannot_preserve_configuration());
         delete_lines(text, listed.key_start, value->end, splices);
     }
     return {};

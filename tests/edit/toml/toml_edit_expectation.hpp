@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "edit/editor_result.hpp"
+#include "edit/editor_contract.hpp"
 
 namespace vellumtide::test {
 
