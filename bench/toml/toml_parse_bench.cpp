@@ -55,5 +55,3 @@ BENCHMARK(BM_tomlplusplus_parse)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMi
 
 }  // namespace
 }  // namespace vellumtide::bench
-
-BENCHMARK_MAIN();
