@@ -1,6 +1,7 @@
 // Character classes of TOML text and the result type of the scanners.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <expected>
 #include <string_view>
@@ -17,9 +18,16 @@ using Scan = std::expected<T, std::size_t>;
 
 [[nodiscard]] constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-[[nodiscard]] constexpr bool is_bare_key_character(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '-' || c == '_';
-}
+// ASCII letters, digits, "-" and "_", looked up by byte: the scan of bare keys is a hot loop.
+inline constexpr auto bare_key_characters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    }
+    return table;
+}();
+
+[[nodiscard]] constexpr bool is_bare_key_character(char c) { return bare_key_characters[static_cast<unsigned char>(c)]; }
 
 // Control characters that may not appear in comments or strings: all but tab, and DEL.
 [[nodiscard]] constexpr bool is_forbidden_control(char c) {

@@ -30,7 +30,7 @@ enum class HeaderDefinition : std::uint8_t { allowed, refused };
 
 // Small tables find their keys by walking their entry list, which is short and usually
 // adjacent in memory; larger ones get a key index of their own.
-inline constexpr std::uint32_t largest_listed_table = 8;
+inline constexpr std::uint32_t largest_listed_table = 16;
 
 struct TableNode {
     std::uint32_t first_entry = no_index;
