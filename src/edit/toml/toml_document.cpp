@@ -220,6 +220,16 @@ TomlDocument& TomlDocument::operator=(TomlDocument&&) noexcept = default;
 TomlDocument::~TomlDocument() = default;
 
 TomlTable TomlDocument::root() const { return TomlTable(store_.get(), 0); }
+
+TomlStorage TomlDocument::release_storage() && {
+    store_->clear();
+    return toml_detail::StorageAccess::keep(std::move(store_));
+}
+
+TomlStorage::TomlStorage() = default;
+TomlStorage::TomlStorage(TomlStorage&&) noexcept = default;
+TomlStorage& TomlStorage::operator=(TomlStorage&&) noexcept = default;
+TomlStorage::~TomlStorage() = default;
 std::string_view TomlDocument::text() const { return store_->text(); }
 
 EditError toml_syntax_edit_error(const TomlSyntaxError& error, std::string_view text) {

@@ -18,6 +18,7 @@ namespace vellumtide {
 namespace toml_detail {
 struct TomlStore;
 struct ValueNode;
+struct StorageAccess;
 }
 
 enum class TomlItemKind : std::uint8_t { none, value, table, array_of_tables };
@@ -246,6 +247,8 @@ private:
 
 // A parsed document. It borrows the text it was parsed from, which must outlive it; the
 // views it hands out live as long as both do, and moving the document keeps them valid.
+class TomlStorage;
+
 class TomlDocument {
 public:
     explicit TomlDocument(std::unique_ptr<toml_detail::TomlStore> store);
@@ -256,7 +259,25 @@ public:
     [[nodiscard]] TomlTable root() const;
     [[nodiscard]] std::string_view text() const;
 
+    // Ends the document and keeps its memory for the next parse.
+    [[nodiscard]] TomlStorage release_storage() &&;
+
 private:
+    std::unique_ptr<toml_detail::TomlStore> store_;
+};
+
+// The memory of a document that has ended: the next parse fills the same blocks again, so a
+// second text is read without asking the system for fresh pages.
+class TomlStorage {
+public:
+    TomlStorage();
+    TomlStorage(TomlStorage&&) noexcept;
+    TomlStorage& operator=(TomlStorage&&) noexcept;
+    ~TomlStorage();
+
+private:
+    friend class TomlDocument;
+    friend struct toml_detail::StorageAccess;
     std::unique_ptr<toml_detail::TomlStore> store_;
 };
 
@@ -266,6 +287,9 @@ struct TomlSyntaxError {
 };
 
 [[nodiscard]] std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text);
+// The same, filling the memory that an ended document left.
+[[nodiscard]] std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text,
+                                                                               TomlStorage storage);
 
 // The refusal as the editor reports it: "invalid TOML syntax" at the offset (0 when none).
 [[nodiscard]] EditError toml_syntax_edit_error(const TomlSyntaxError& error, std::string_view text);

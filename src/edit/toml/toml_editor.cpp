@@ -1,6 +1,6 @@
 // edit_toml: the edit, the parent step after a removal, and the verification. Each step
-// parses at most once, and the verification reuses the parent step's document when that
-// step writes nothing.
+// parses at most once, the verification reuses the parent step's document when that step
+// writes nothing, and every parse fills the memory the document before it left.
 #include "edit/toml/toml_editor.hpp"
 
 #include <cstdlib>
@@ -29,21 +29,24 @@ Result<void> verify(const TomlDocument& document, const KeyPointer& key, TomlCha
     return std::unexpected(cannot_preserve_configuration());
 }
 
-Result<void> parse_and_verify(std::string_view text, const KeyPointer& key, TomlChange change) {
-    const ParsedText document = parse_toml_document(text);
+Result<void> parse_and_verify(std::string_view text, const KeyPointer& key, TomlChange change,
+                              TomlStorage& storage) {
+    const ParsedText document = parse_toml_document(text, std::move(storage));
     if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
     return verify(*document, key, change);
 }
 
 // After a removal below the top level: when the parent mapping went with the key, an empty
 // inline table is written in its place. Returns the text to verify, or the error.
-Result<std::string> keep_parent(std::string text, const KeyPointer& key) {
+Result<std::string> keep_parent(std::string text, const KeyPointer& key, TomlStorage& storage) {
     const std::span<const std::string> parent(key.data(), key.size() - 1);
     {
-        const ParsedText document = parse_toml_document(text);
+        ParsedText document = parse_toml_document(text, std::move(storage));
         if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
-        if (look_up_toml_pointer(*document, parent).kind() != TomlItemKind::none) {
-            Result<void> verified = verify(*document, key, TomlChange::remove());
+        const bool parent_kept = look_up_toml_pointer(*document, parent).kind() != TomlItemKind::none;
+        Result<void> verified = verify(*document, key, TomlChange::remove());
+        storage = std::move(*document).release_storage();
+        if (parent_kept) {
             if (!verified) return forward_error(verified);
             return text;
         }
@@ -51,12 +54,12 @@ Result<std::string> keep_parent(std::string text, const KeyPointer& key) {
     Result<TomlNewValue> empty_mapping = parse_toml_value("{}");
     if (!empty_mapping) std::abort();  // "{}" is always a TOML value
     const KeyPointer parent_key(parent.begin(), parent.end());
-    EditorResult restored = splice_toml(text, parent_key, TomlChange::set(*empty_mapping));
+    EditorResult restored = splice_toml(text, parent_key, TomlChange::set(*empty_mapping), storage);
     if (!restored) return forward_error(restored);
     if (!restored->has_value()) return std::unexpected(cannot_preserve_configuration());
     std::string with_parent = std::move(**restored);
     text = std::string();  // only one edited text stays alive while the result is parsed
-    Result<void> verified = parse_and_verify(with_parent, key, TomlChange::remove());
+    Result<void> verified = parse_and_verify(with_parent, key, TomlChange::remove(), storage);
     if (!verified) return forward_error(verified);
     return with_parent;
 }
@@ -73,16 +76,17 @@ EditorResult edit_toml(std::string_view configuration, const KeyPointer& key, st
     }
     const TomlChange change = new_value ? TomlChange::set(*new_value) : TomlChange::remove();
 
-    EditorResult edited = splice_toml(configuration, key, change);
+    TomlStorage storage;
+    EditorResult edited = splice_toml(configuration, key, change, storage);
     if (!edited || !edited->has_value()) return edited;
     std::string text = std::move(**edited);
 
     if (!new_value && key.size() >= 2) {
-        Result<std::string> kept = keep_parent(std::move(text), key);
+        Result<std::string> kept = keep_parent(std::move(text), key, storage);
         if (!kept) return forward_error(kept);
         return std::optional<std::string>{std::move(*kept)};
     }
-    Result<void> verified = parse_and_verify(text, key, change);
+    Result<void> verified = parse_and_verify(text, key, change, storage);
     if (!verified) return forward_error(verified);
     return std::optional<std::string>{std::move(text)};
 }

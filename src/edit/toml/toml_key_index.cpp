@@ -78,6 +78,16 @@ std::uint32_t TomlStore::find_entry(std::uint32_t table, std::string_view key) c
     return no_index;
 }
 
+void TomlStore::clear() {
+    source = {};
+    tables.clear();
+    entries.clear();
+    values.clear();
+    arrays_of_tables.clear();
+    strings = StringPool();
+    key_indices.clear();
+}
+
 void TomlStore::index_entry(std::uint32_t entry) {
     TableNode& node = tables[entries[entry].table];
     if (node.key_index != no_index) {

@@ -337,9 +337,14 @@ private:
 }  // namespace
 
 std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text) {
+    return parse_toml_document(text, TomlStorage());
+}
+
+std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text, TomlStorage storage) {
     // Offsets are kept in 32 bits; a larger text is refused as a whole.
     if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return std::unexpected(TomlSyntaxError{});
-    auto store = std::make_unique<TomlStore>();
+    std::unique_ptr<TomlStore> store = StorageAccess::take(storage);
+    if (!store) store = std::make_unique<TomlStore>();
     store->source = text;
     Parser parser(*store);
     const Scan<void> parsed = parser.parse();

@@ -41,11 +41,9 @@ Result<SplicePlan> plan_set_existing(std::string_view text, TomlItem found, cons
     return SplicePlan{SplicePlan::Kind::table_deletion, std::move(deletions)};
 }
 
-Result<SplicePlan> plan_edit(std::string_view text, const KeyPointer& key, TomlChange change,
-                             TableReplacement replacement) {
-    const std::expected<TomlDocument, TomlSyntaxError> document = parse_toml_document(text);
-    if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
-    Result<TomlKeyLocation> location = locate_toml_key(*document, text, key);
+Result<SplicePlan> plan_with_document(const TomlDocument& document, std::string_view text, const KeyPointer& key,
+                                      TomlChange change, TableReplacement replacement) {
+    Result<TomlKeyLocation> location = locate_toml_key(document, text, key);
     if (!location) return forward_error(location);
     const TomlNewValue* value = change.new_value();
     switch (location->outcome) {
@@ -59,9 +57,20 @@ Result<SplicePlan> plan_edit(std::string_view text, const KeyPointer& key, TomlC
     return SplicePlan{};
 }
 
+// Parses the text and works out the splices; the document ends here, its memory goes back to
+// `storage`.
+Result<SplicePlan> plan_edit(std::string_view text, const KeyPointer& key, TomlChange change,
+                             TableReplacement replacement, TomlStorage& storage) {
+    std::expected<TomlDocument, TomlSyntaxError> document = parse_toml_document(text, std::move(storage));
+    if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
+    Result<SplicePlan> plan = plan_with_document(*document, text, key, change, replacement);
+    storage = std::move(*document).release_storage();
+    return plan;
+}
+
 EditorResult splice_with(std::string_view text, const KeyPointer& key, TomlChange change,
-                         TableReplacement replacement) {
-    Result<SplicePlan> plan = plan_edit(text, key, change, replacement);
+                         TableReplacement replacement, TomlStorage& storage) {
+    Result<SplicePlan> plan = plan_edit(text, key, change, replacement, storage);
     if (!plan) return forward_error(plan);
     if (plan->kind == SplicePlan::Kind::nothing) return std::optional<std::string>{};
     Result<std::string> edited = apply_splices(text, std::move(plan->splices));
@@ -69,7 +78,7 @@ EditorResult splice_with(std::string_view text, const KeyPointer& key, TomlChang
     if (plan->kind == SplicePlan::Kind::edit) return std::optional<std::string>{std::move(*edited)};
 
     // The table is gone; the second run writes the key into the shortened text.
-    EditorResult written = splice_with(*edited, key, change, TableReplacement::done);
+    EditorResult written = splice_with(*edited, key, change, TableReplacement::done, storage);
     if (written && !written->has_value()) return std::optional<std::string>{std::move(*edited)};
     return written;
 }
@@ -77,7 +86,12 @@ EditorResult splice_with(std::string_view text, const KeyPointer& key, TomlChang
 }  // namespace
 
 EditorResult splice_toml(std::string_view text, const KeyPointer& key, TomlChange change) {
-    return splice_with(text, key, change, TableReplacement::allowed);
+    TomlStorage storage;
+    return splice_toml(text, key, change, storage);
+}
+
+EditorResult splice_toml(std::string_view text, const KeyPointer& key, TomlChange change, TomlStorage& storage) {
+    return splice_with(text, key, change, TableReplacement::allowed, storage);
 }
 
 }  // namespace vellumtide

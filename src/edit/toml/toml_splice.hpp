@@ -25,5 +25,8 @@ private:
 // Parses `text`, finds `key` and applies the change as splices of the text. No text means
 // nothing changes.
 [[nodiscard]] EditorResult splice_toml(std::string_view text, const KeyPointer& key, TomlChange change);
+// The same, parsing into `storage` and leaving the memory there for the caller's next parse.
+[[nodiscard]] EditorResult splice_toml(std::string_view text, const KeyPointer& key, TomlChange change,
+                                       TomlStorage& storage);
 
 }  // namespace vellumtide

@@ -139,6 +139,18 @@ struct TomlStore {
     [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const;
     // Makes a new entry findable; it is already linked into its table.
     void index_entry(std::uint32_t entry);
+    // Forgets every node and string, keeping the node blocks for the next parse.
+    void clear();
+};
+
+// Hands the store of an ended document to the next parse.
+struct StorageAccess {
+    static std::unique_ptr<TomlStore> take(TomlStorage& storage) { return std::move(storage.store_); }
+    static TomlStorage keep(std::unique_ptr<TomlStore> store) {
+        TomlStorage storage;
+        storage.store_ = std::move(store);
+        return storage;
+    }
 };
 
 }  // namespace vellumtide::toml_detail
