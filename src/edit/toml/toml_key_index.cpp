@@ -72,8 +72,10 @@ void KeyIndex::grow() {
 std::uint32_t TomlStore::find_entry(std::uint32_t table, std::string_view key) const {
     const TableNode& node = tables[table];
     if (node.key_index != no_index) return key_indices[node.key_index].find(entries, key);
+    // The first byte is compared before the rest, as most keys of a table differ there.
     for (std::uint32_t entry = node.first_entry; entry != no_index; entry = entries[entry].next) {
-        if (entries[entry].key == key) return entry;
+        const std::string_view listed = entries[entry].key;
+        if (listed.size() == key.size() && (key.empty() || listed[0] == key[0]) && listed == key) return entry;
     }
     return no_index;
 }
@@ -88,8 +90,8 @@ void TomlStore::clear() {
     key_indices.clear();
 }
 
-void TomlStore::index_entry(std::uint32_t entry) {
-    TableNode& node = tables[entries[entry].table];
+void TomlStore::index_entry(std::uint32_t table, std::uint32_t entry) {
+    TableNode& node = tables[table];
     if (node.key_index != no_index) {
         key_indices[node.key_index].insert(entries, entry);
         return;

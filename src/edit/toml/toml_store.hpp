@@ -51,7 +51,6 @@ struct EntryNode {
     std::uint32_t key_end = 0;
     std::uint32_t written_key_start = 0;  // first character of the whole key on the line that made it
     std::uint32_t next = no_index;
-    std::uint32_t table = no_index;
     std::uint32_t item = no_index;  // index of a value, table or array of tables node
     TomlItemKind item_kind = TomlItemKind::none;
 };
@@ -137,8 +136,8 @@ struct TomlStore {
     [[nodiscard]] std::string_view text() const { return source; }
     // The entry of `table` with the decoded `key`, or no_index.
     [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const;
-    // Makes a new entry findable; it is already linked into its table.
-    void index_entry(std::uint32_t entry);
+    // Makes a new entry of `table` findable; it is already linked into the table.
+    void index_entry(std::uint32_t table, std::uint32_t entry);
     // Forgets every node and string, keeping the node blocks for the next parse.
     void clear();
 };

@@ -27,7 +27,6 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     entry.key_start = segment.start;
     entry.key_end = segment.end;
     entry.written_key_start = segment.start;
-    entry.table = table;
     entry.item = item;
     entry.item_kind = kind;
     const std::uint32_t index = store_.entries.push(entry);
@@ -39,7 +38,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     }
     owner.last_entry = index;
     ++owner.size;
-    store_.index_entry(index);
+    store_.index_entry(table, index);
     return index;
 }
 
