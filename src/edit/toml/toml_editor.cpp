@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <span>
 
+#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_equality.hpp"
 #include "edit/toml/toml_key_location.hpp"
-#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_splice.hpp"
 
 namespace vellumtide {
@@ -36,30 +36,38 @@ Result<void> parse_and_verify(std::string_view text, const KeyPointer& key, Toml
     return verify(*document, key, change);
 }
 
-// After a removal below the top level: when the parent mapping went with the key, an empty
-// inline table is written in its place. Returns the text to verify, or the error.
-Result<std::string> keep_parent(std::string text, const KeyPointer& key, TomlStorage& storage) {
-    const std::span<const std::string> parent(key.data(), key.size() - 1);
-    {
-        ParsedText document = parse_toml_document(text, std::move(storage));
-        if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
-        const bool parent_kept = look_up_toml_pointer(*document, parent).kind() != TomlItemKind::none;
-        Result<void> verified = verify(*document, key, TomlChange::remove());
-        storage = std::move(*document).release_storage();
-        if (parent_kept) {
-            if (!verified) return forward_error(verified);
-            return text;
-        }
-    }
+// Writes an empty inline table at `parent`, placed as any new key is.
+Result<std::string> write_empty_parent(std::string_view text, std::span<const std::string> parent,
+                                       TomlStorage& storage) {
     Result<TomlNewValue> empty_mapping = parse_toml_value("{}");
     if (!empty_mapping) std::abort();  // "{}" is always a TOML value
     const KeyPointer parent_key(parent.begin(), parent.end());
     EditorResult restored = splice_toml(text, parent_key, TomlChange::set(*empty_mapping), storage);
     if (!restored) return forward_error(restored);
     if (!restored->has_value()) return std::unexpected(cannot_preserve_configuration());
-    std::string with_parent = std::move(**restored);
+    return std::move(**restored);
+}
+
+// The text of a removal below the top level, verified: when the removal took the parent
+// mapping with it, an empty inline table is written in its place first. When the parent is
+// still there, the document that found it is the one verified.
+Result<std::string> keep_parent_and_verify(std::string text, const KeyPointer& key, TomlStorage& storage) {
+    const std::span<const std::string> parent(key.data(), key.size() - 1);
+    bool parent_kept = false;
+    {
+        ParsedText document = parse_toml_document(text, std::move(storage));
+        if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
+        parent_kept = look_up_toml_pointer(*document, parent).kind() != TomlItemKind::none;
+        Result<void> verified = parent_kept ? verify(*document, key, TomlChange::remove()) : Result<void>{};
+        storage = std::move(*document).release_storage();
+        if (!verified) return forward_error(verified);
+    }
+    if (parent_kept) return text;
+
+    Result<std::string> with_parent = write_empty_parent(text, parent, storage);
+    if (!with_parent) return with_parent;
     text = std::string();  // only one edited text stays alive while the result is parsed
-    Result<void> verified = parse_and_verify(with_parent, key, TomlChange::remove(), storage);
+    Result<void> verified = parse_and_verify(*with_parent, key, TomlChange::remove(), storage);
     if (!verified) return forward_error(verified);
     return with_parent;
 }
@@ -82,7 +90,7 @@ EditorResult edit_toml(std::string_view configuration, const KeyPointer& key, st
     std::string text = std::move(**edited);
 
     if (!new_value && key.size() >= 2) {
-        Result<std::string> kept = keep_parent(std::move(text), key, storage);
+        Result<std::string> kept = keep_parent_and_verify(std::move(text), key, storage);
         if (!kept) return forward_error(kept);
         return std::optional<std::string>{std::move(*kept)};
     }

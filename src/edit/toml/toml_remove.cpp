@@ -1,9 +1,9 @@
 // plan_toml_removal: the three shapes of a removal.
 #include "edit/toml/toml_remove.hpp"
 
+#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_inline_entry_removal.hpp"
 #include "edit/toml/toml_line_range.hpp"
-#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_table_removal.hpp"
 
 namespace vellumtide {

@@ -1,8 +1,8 @@
 // Replacement of a value and insertion of a missing key.
 #include "edit/toml/toml_set.hpp"
 
-#include "edit/toml/toml_key_rendering.hpp"
 #include "edit/editor_contract.hpp"
+#include "edit/toml/toml_key_rendering.hpp"
 #include "edit/toml/toml_value_listing.hpp"
 
 namespace vellumtide {

@@ -2,9 +2,9 @@
 // gone before the splices are applied and before any further text is parsed.
 #include "edit/toml/toml_splice.hpp"
 
+#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_equality.hpp"
 #include "edit/toml/toml_key_location.hpp"
-#include "edit/editor_contract.hpp"
 #include "edit/toml/toml_remove.hpp"
 #include "edit/toml/toml_set.hpp"
 #include "edit/toml/toml_table_removal.hpp"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "edit/toml/toml_line_range.hpp"
 #include "edit/editor_contract.hpp"
+#include "edit/toml/toml_line_range.hpp"
 #include "edit/toml/toml_value_listing.hpp"
 
 namespace vellumtide {
