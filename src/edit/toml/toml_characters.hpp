@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string_view>
 
@@ -33,6 +34,17 @@ inline constexpr auto bare_key_characters = [] {
 [[nodiscard]] constexpr bool is_forbidden_control(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+}
+
+// True when one of the eight bytes of `word` is a control character (below U+0020, tab
+// included, or DEL): the eight-byte step of the scans over comments.
+[[nodiscard]] constexpr bool has_control_byte(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t below_space = (word - ones * 0x20) & ~word & highs;
+    const std::uint64_t del = word ^ (ones * 0x7F);
+    const std::uint64_t is_del = (del - ones) & ~del & highs;
+    return (below_space | is_del) != 0;
 }
 
 // Value of a hexadecimal digit in either case, or -1.

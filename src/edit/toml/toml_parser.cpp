@@ -1,6 +1,7 @@
 // The document parser: lines, headers, key/value pairs and the nesting of arrays and inline
 // tables, in one pass with an explicit stack (no recursion, so any depth is safe).
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -58,7 +59,15 @@ private:
 
     // From "#" to the line end (not consumed); control characters other than tab are refused.
     Scan<void> skip_comment() {
-        for (++pos_; pos_ < text_.size(); ++pos_) {
+        ++pos_;
+        // Eight bytes at a time while none of them is a control character.
+        while (pos_ + 8 <= text_.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text_.data() + pos_, 8);
+            if (has_control_byte(word)) break;
+            pos_ += 8;
+        }
+        for (; pos_ < text_.size(); ++pos_) {
             const char c = text_[pos_];
             if (!is_forbidden_control(c)) continue;
             if (c == '\n' || (c == '\r' && char_at(text_, pos_ + 1) == '\n')) return {};
