@@ -40,6 +40,7 @@ struct TableNode {
     std::uint32_t key_index = no_index;     // into TomlStore::key_indices, once the table is large
     std::uint32_t start = 0;
     std::uint32_t end = 0;
+    std::uint32_t key_bits = 0;  // one bit per entry key (key_bit): most keys not there are told at once
     TableOrigin origin = TableOrigin::root;
     bool has_range = false;
     HeaderDefinition header_definition = HeaderDefinition::allowed;
@@ -107,6 +108,14 @@ struct ArrayOfTablesNode {
     std::uint32_t start = 0;
     std::uint32_t end = 0;
 };
+
+// The bit of a key in TableNode::key_bits, from its length and its first and last bytes.
+[[nodiscard]] inline std::uint32_t key_bit(std::string_view key) {
+    if (key.empty()) return 1;
+    const auto first = static_cast<unsigned char>(key.front());
+    const auto last = static_cast<unsigned char>(key.back());
+    return std::uint32_t{1} << ((key.size() + first + last * 5) & 31);
+}
 
 // Open-addressing index of the entries of one table by decoded key.
 class KeyIndex {

@@ -37,6 +37,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
         store_.entries[owner.last_entry].next = index;
     }
     owner.last_entry = index;
+    owner.key_bits |= key_bit(entry.key);
     ++owner.size;
     store_.index_entry(table, index);
     return index;
