@@ -58,8 +58,6 @@ TEST(TomlSet, InsertedLinesEndWithTheDocumentsNewline) {
         {"last header without a line end in CR LF text", "a = 1\r\n[t]", {"t", "k"}, "1",
          new_text("a = 1\r\n[t]\r\nk = 1\r\n")},
         {"LF only", "[t]\na = 1\n", {"t", "b"}, "2", new_text("[t]\nb = 2\na = 1\n")},
-        {"a lone CR in a string does not parse", "s = \"\"\"a\rb\"\"\"\n", {"k"}, "1",
-         refused_at(1, 9, "invalid TOML syntax")},
     });
 }
 
@@ -107,6 +105,8 @@ TEST(TomlSet, RefusesWhatItCannotWriteOrRead) {
          refused_at(3, 1, "expected a mapping at the parent key")},
         {"parent is an array", "a = [1]\n", {"a", "0"}, "1", refused_at(1, 5, "expected a mapping at the parent key")},
         {"configuration does not parse", "a = 1\nb = ?\n", {"a"}, "2", refused_at(2, 5, "invalid TOML syntax")},
+        {"a lone CR in a string does not parse", "s = \"\"\"a\rb\"\"\"\n", {"k"}, "1",
+         refused_at(1, 9, "invalid TOML syntax")},
         {"empty value text", "a = 1\n", {"a"}, "", refused_at(1, 1, "invalid TOML value", ErrorInput::value)},
         {"unterminated array value", "a = 1\n", {"a"}, "[1, 2", refused_at(1, 6, "invalid TOML value", ErrorInput::value)},
         {"value with a further key", "a = 1\n", {"a"}, "1\nx = 2",
