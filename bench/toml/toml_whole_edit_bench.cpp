@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "measured_child.hpp"
+#include "child_launcher.hpp"
 #include "toml_bench_corpus.hpp"
 
 namespace vellumtide::bench {
@@ -72,7 +72,7 @@ void whole_edit(benchmark::State& state) {
         // The file as generated and a new value every round, so that every run writes.
         write_file(file, text);
         write_file(value, std::to_string(++round) + ".5");
-        run_measured({"/bin/sync"});
+        (void)run_measured({"/bin/sync"});  // the new file reaches the disk before the timed edit
         const ChildRun edit = run_measured(edit_arguments(kind, service, file.string(), value.string()));
         if (edit.status != 0) {
             state.SkipWithError("the program refused the edit");

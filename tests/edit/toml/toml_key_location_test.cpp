@@ -40,7 +40,9 @@ TEST(TomlKeyLocation, RecordsTheInnermostHeaderAndInlineTable) {
         Result<TomlKeyLocation> location = locate_toml_key(document, c.document, c.key);
         ASSERT_TRUE(location) << c.description;
         EXPECT_EQ(location->outcome, c.outcome) << c.description;
-        if (c.outcome == TomlKeyOutcome::missing) EXPECT_EQ(location->found_segments, c.found_segments) << c.description;
+        if (c.outcome == TomlKeyOutcome::missing) {
+            EXPECT_EQ(location->found_segments, c.found_segments) << c.description;
+        }
         EXPECT_EQ(location->header_depth, c.header_depth) << c.description;
         if (location->header_table.is_root()) {
             EXPECT_STREQ(c.header_text, "<root>") << c.description;
@@ -48,7 +50,9 @@ TEST(TomlKeyLocation, RecordsTheInnermostHeaderAndInlineTable) {
             EXPECT_EQ(test::text_of(document, location->header_table.range()), c.header_text) << c.description;
         }
         EXPECT_EQ(location->inline_table.has_value(), c.inline_depth.has_value()) << c.description;
-        if (location->inline_table && c.inline_depth) EXPECT_EQ(location->inline_depth, *c.inline_depth) << c.description;
+        if (location->inline_table && c.inline_depth) {
+            EXPECT_EQ(location->inline_depth, *c.inline_depth) << c.description;
+        }
     }
 }
 
