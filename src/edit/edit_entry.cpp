@@ -3,6 +3,7 @@
 
 #include "edit/editor_contract.hpp"
 #include "edit/json/json_editor.hpp"
+#include "edit/toml/toml_editor.hpp"
 #include "edit/utf8.hpp"
 #include "edit/yaml/yaml_editor.hpp"
 
@@ -30,11 +31,10 @@ EditorResult run_editor(Format format, std::string_view configuration, Configura
             return run_json_editor(configuration, key, value, CommentsAllowed::no, presence);
         case Format::jsonc:
             return run_json_editor(configuration, key, value, CommentsAllowed::yes, presence);
+        case Format::toml:
+            return edit_toml(configuration, key, value);
         case Format::yaml:
             return edit_yaml(configuration, key, value);
-        case Format::toml:
-            // This editor is not part of the program yet.
-            return std::unexpected(EditError::plain("unsupported format", ErrorInput::configuration));
     }
     return std::unexpected(EditError::plain("unsupported format", ErrorInput::configuration));
 }
