@@ -261,8 +261,9 @@ public:
 
     void discard(TemporaryFileHandle& temporary) override {
         const PosixTemporary& file = native(temporary);
-        posix::withdraw_temporary_file();
+        // Withdrawn only once removed: a terminating signal in between removes it (or finds it gone).
         remove_if_ours(file.directory.get(), file.name.c_str(), file.id);
+        posix::withdraw_temporary_file();
     }
 };
 
