@@ -1,11 +1,13 @@
 // Directory snapshots and temporary directories for end-to-end tests.
 #include "e2e/directory_snapshot.hpp"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
+#ifndef _WIN32
+#include <stdlib.h>
+#endif
 
 namespace vellumtide::testing_support {
 
@@ -31,18 +33,41 @@ DirectorySnapshot take_snapshot(const fs::path& root) {
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("could not write " + path.string());
 }
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in) throw std::runtime_error("could not open " + path.string());
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw std::runtime_error("could not read " + path.string());
+    return bytes;
 }
 
-TemporaryDirectory::TemporaryDirectory() {
+namespace {
+
+// A new directory of a name nobody has, below the system's temporary directory.
+fs::path make_unique_directory() {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("vellumtide-e2e-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) return candidate;
+    }
+    throw std::runtime_error("could not make a temporary directory");
+#else
     std::string pattern = (fs::temp_directory_path() / "vellumtide-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("could not make a temporary directory");
+    return pattern;
+#endif
+}
+
+}  // namespace
+
+TemporaryDirectory::TemporaryDirectory() {
     // The canonical form, so that no symbolic link on the way (say /tmp itself) hides the guard's checks.
-    path_ = fs::canonical(pattern);
+    path_ = fs::canonical(make_unique_directory());
 }
 
 TemporaryDirectory::~TemporaryDirectory() {
