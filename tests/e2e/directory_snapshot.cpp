@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 DirectorySnapshot take_snapshot(const fs::path& root) {
     DirectorySnapshot snapshot;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).generic_string();
+        const std::u8string relative = fs::relative(entry.path(), root).generic_u8string();
+        const std::string name(relative.begin(), relative.end());  // UTF-8 on every platform
         if (entry.is_symlink()) {
             snapshot[name] = "<link> " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_directory()) {
