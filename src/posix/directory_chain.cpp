@@ -10,15 +10,12 @@
 #include <array>
 
 #include "posix/posix_path.hpp"
+#include "transaction/transaction_messages.hpp"
 
 namespace vellumtide::posix {
 namespace {
 
-constexpr Message redirection = "configuration path uses an unsupported Windows destination or redirection";
-
-std::unexpected<EditError> fail(Message message) {
-    return std::unexpected(EditError::plain(message, ErrorInput::configuration));
-}
+using messages::file_failure;
 
 // File systems whose files other machines change behind our back, refused as network drives are.
 bool is_network_file_system(const struct statfs& status) {
@@ -45,20 +42,20 @@ Result<Opening> open_directory(int parent, const char* name) {
             return Opening{};
         case ELOOP:    // a symbolic link
         case ENOTDIR:  // a file that is not a directory
-            return fail(redirection);
+            return file_failure(messages::redirection);
         default:
-            return fail("could not open configuration directory");
+            return file_failure(messages::open_directory);
     }
 }
 
 // Makes a missing directory (one made meanwhile by someone else is fine) and opens it.
 Result<UniqueDescriptor> create_directory(int parent, const char* name) {
     if (retry_on_interrupt([&] { return ::mkdirat(parent, name, 0777); }) != 0 && errno != EEXIST) {
-        return fail("could not create configuration directory");
+        return file_failure(messages::create_directory);
     }
     Result<Opening> opened = open_directory(parent, name);
     if (!opened) return forward_error(opened);
-    if (opened->outcome == OpenOutcome::missing) return fail("could not open configuration directory");
+    if (opened->outcome == OpenOutcome::missing) return file_failure(messages::open_directory);
     return std::move(opened->descriptor);
 }
 
@@ -66,9 +63,9 @@ Result<GuardedDirectory> inspect_directory(UniqueDescriptor descriptor, std::str
     const std::optional<struct stat> status = status_of_descriptor(descriptor.get());
     struct statfs file_system {};
     if (!status || retry_on_interrupt([&] { return ::fstatfs(descriptor.get(), &file_system); }) != 0) {
-        return fail("could not inspect configuration directory");
+        return file_failure(messages::inspect_directory);
     }
-    if (!S_ISDIR(status->st_mode) || is_network_file_system(file_system)) return fail(redirection);
+    if (!S_ISDIR(status->st_mode) || is_network_file_system(file_system)) return file_failure(messages::redirection);
     return GuardedDirectory{std::move(descriptor), std::string(name), inode_id(*status)};
 }
 
@@ -77,7 +74,7 @@ Result<GuardedDirectory> inspect_directory(UniqueDescriptor descriptor, std::str
 Result<std::optional<DirectoryChain>> open_directory_chain(std::string_view directory, DirectoryCreation creation) {
     DirectoryChain chain;
     const int root = retry_on_interrupt([] { return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (root < 0) return fail("could not open configuration directory");
+    if (root < 0) return file_failure(messages::open_directory);
     Result<GuardedDirectory> guarded_root = inspect_directory(UniqueDescriptor(root), "");
     if (!guarded_root) return forward_error(guarded_root);
     chain.directories.push_back(std::move(*guarded_root));
@@ -111,7 +108,9 @@ Result<void> recheck_directory_chain(const DirectoryChain& chain) {
         const GuardedDirectory& directory = chain.directories[index];
         const std::optional<struct stat> entry =
             status_of_entry(chain.directories[index - 1].descriptor.get(), directory.name.c_str());
-        if (!entry || !S_ISDIR(entry->st_mode) || inode_id(*entry) != directory.id) return fail(redirection);
+        if (!entry || !S_ISDIR(entry->st_mode) || inode_id(*entry) != directory.id) {
+            return file_failure(messages::redirection);
+        }
     }
     return {};
 }

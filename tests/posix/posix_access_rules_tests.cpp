@@ -53,11 +53,6 @@ std::optional<std::string> read_acl(const std::string& path, const char* name) {
 
 class PosixAccessRules : public PosixTest {
 protected:
-    void SetUp() override {
-        PosixTest::SetUp();
-        if (!json_edits_work()) GTEST_SKIP() << "the JSON editor does not produce edits yet; these cases need a change";
-    }
-
     // Sets an ACL, or skips the test where this file system keeps none.
     void set_acl_or_skip(const std::string& path, const char* name, const std::string& blob) {
         if (::setxattr(path.c_str(), name, blob.data(), blob.size(), 0) != 0) {

@@ -19,78 +19,81 @@ Result<ValidatedPath> HookedFileSystem::validate_path(const OsString& path) {
     return real_.validate_path(path);
 }
 
-Result<std::optional<UniqueHandle>> HookedFileSystem::guard_directory(const ValidatedPath& path,
-                                                                      DirectoryCreation creation) {
+Result<std::optional<std::unique_ptr<DirectoryGuard>>> HookedFileSystem::guard_directory(
+    const ValidatedPath& path, DirectoryCreation creation) {
     call_hook("guard_directory");
     return real_.guard_directory(path, creation);
 }
 
-Result<std::optional<UniqueHandle>> HookedFileSystem::open_for_reading(const UniqueHandle* guard,
-                                                                       const ValidatedPath& path,
-                                                                       WriterExclusion exclusion) {
+Result<std::optional<std::unique_ptr<ReadingHandle>>> HookedFileSystem::open_for_reading(
+    const DirectoryGuard* guard, const ValidatedPath& path, WriterExclusion exclusion) {
     call_hook("open_for_reading");
     return real_.open_for_reading(guard, path, exclusion);
 }
 
-Result<FileIdentity> HookedFileSystem::identify(const UniqueHandle& file) {
+Result<FileIdentity> HookedFileSystem::identify(const ReadingHandle& file) {
     call_hook("identify");
     return real_.identify(file);
 }
 
-std::optional<FileAttributes> HookedFileSystem::read_attributes(const UniqueHandle& file) {
+std::optional<FileAttributes> HookedFileSystem::read_attributes(const ReadingHandle& file) {
     call_hook("read_attributes");
     return real_.read_attributes(file);
 }
 
-std::optional<std::string> HookedFileSystem::read_whole(const UniqueHandle& file) {
+std::optional<std::string> HookedFileSystem::read_whole(const ReadingHandle& file) {
     call_hook("read_whole");
     return real_.read_whole(file);
 }
 
-std::optional<bool> HookedFileSystem::holds_exactly(const UniqueHandle& file, std::string_view expected) {
+std::optional<bool> HookedFileSystem::holds_exactly(const ReadingHandle& file, std::string_view expected) {
     call_hook("holds_exactly");
     return real_.holds_exactly(file, expected);
 }
 
+Result<void> HookedFileSystem::confirm_writers_excluded(const ReadingHandle& reader) {
+    call_hook("confirm_writers_excluded");
+    return real_.confirm_writers_excluded(reader);
+}
+
 std::uint32_t HookedFileSystem::process_id() { return real_.process_id(); }
 
-std::expected<UniqueHandle, OsErrorClass> HookedFileSystem::create_temporary_file(const UniqueHandle& guard,
-                                                                                  const ValidatedPath& target,
-                                                                                  const OsString& name,
-                                                                                  AccessRuleSource rules) {
+std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> HookedFileSystem::create_temporary_file(
+    const DirectoryGuard& guard, const ValidatedPath& target, const OsString& name, AccessRuleSource rules) {
     call_hook("create_temporary_file");
     temporary_names.push_back(name);
     return real_.create_temporary_file(guard, target, name, rules);
 }
 
-Result<void> HookedFileSystem::check_location(const UniqueHandle& temporary, const UniqueHandle& guard) {
+Result<void> HookedFileSystem::check_location(const TemporaryFileHandle& temporary, const DirectoryGuard& guard) {
     call_hook("check_location");
     return real_.check_location(temporary, guard);
 }
 
-Result<void> HookedFileSystem::copy_access_rules(const UniqueHandle& source, const UniqueHandle& temporary) {
+Result<void> HookedFileSystem::copy_access_rules(const ReadingHandle& source, const TemporaryFileHandle& temporary) {
     call_hook("copy_access_rules");
     return real_.copy_access_rules(source, temporary);
 }
 
-bool HookedFileSystem::write_and_flush(const UniqueHandle& temporary, std::string_view bytes) {
+bool HookedFileSystem::write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) {
     call_hook("write_and_flush");
     return real_.write_and_flush(temporary, bytes);
 }
 
-Result<void> HookedFileSystem::recheck_guard(const UniqueHandle& guard) {
+Result<void> HookedFileSystem::recheck_guard(const DirectoryGuard& guard) {
     call_hook("recheck_guard");
     return real_.recheck_guard(guard);
 }
 
-std::expected<void, OsErrorClass> HookedFileSystem::publish(const Publication& publication) {
-    call_hook("publish");
-    return real_.publish(publication);
+std::expected<void, OsErrorClass> HookedFileSystem::rename_temporary(const TemporaryFileHandle& temporary,
+                                                                     const DirectoryGuard& guard,
+                                                                     const ValidatedPath& target,
+                                                                     Replacement replacement) {
+    call_hook("rename_temporary");
+    return real_.rename_temporary(temporary, guard, target, replacement);
 }
 
-void HookedFileSystem::discard(NativeHandle temporary) { real_.discard(temporary); }
-
-void HookedFileSystem::close(NativeHandle handle) { real_.close(handle); }
+void HookedFileSystem::discard(TemporaryFileHandle& temporary) { real_.discard(temporary); }
 
 void PosixTest::SetUp() {
     char pattern[] = "/tmp/vellumtide-posix-XXXXXX";

@@ -18,13 +18,7 @@ namespace {
 constexpr const char* redirection = "configuration path uses an unsupported Windows destination or redirection";
 constexpr const char* changed = "configuration changed or is in use";
 
-class PosixPublication : public PosixTest {
-protected:
-    void SetUp() override {
-        PosixTest::SetUp();
-        if (!json_edits_work()) GTEST_SKIP() << "the JSON editor does not produce edits yet; these cases need a change";
-    }
-};
+class PosixPublication : public PosixTest {};
 
 TEST_F(PosixPublication, ReplacesTheFileByANewOne) {
     write("config.json", "{}");
@@ -130,7 +124,7 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
              ASSERT_EQ(::symlink(test.path("sub.old").c_str(), test.path("sub").c_str()), 0);
          },
          redirection, {{"sub.old/config.json", "{}"}}},
-        {"a new file created by someone else meanwhile", "config.json", false, "publish",
+        {"a new file created by someone else meanwhile", "config.json", false, "rename_temporary",
          [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "{\"other\": 1}"); }, changed,
          {{"config.json", "{\"other\": 1}"}}},
         {"the temporary file's name taken over by another file", "config.json", true, "check_location",

@@ -122,10 +122,8 @@ TEST_F(PosixRefusals, AFileHeldByAnotherEditorIsInUse) {
     EXPECT_EQ(outcome_text(set("config.json", "a", "1")), "configuration changed or is in use");
     EXPECT_EQ(read("config.json"), "{}");
     ::close(held);
-    if (json_edits_work()) {
-        EXPECT_EQ(outcome_text(set("config.json", "a", "1")), "success");
-        EXPECT_EQ(read("config.json"), "{\"a\": 1}");
-    }
+    EXPECT_EQ(outcome_text(set("config.json", "a", "1")), "success");
+    EXPECT_EQ(read("config.json"), "{\"a\": 1}");
 }
 
 }  // namespace
