@@ -29,17 +29,17 @@ std::string error_line_of(const std::vector<OsString>& arguments) {
 
 TEST(WindowsCommandLine, TextArgumentsMustConvertToUtf8) {
     const RefusalCase cases[] = {
-        {"sub-command with an unpaired surrogate", {L"set" + unpaired_high}, "expected set or remove\n"},
+        {"sub-command with an unpaired surrogate", {u"set" + unpaired_high}, "expected set or remove\n"},
         {"option name with an unpaired surrogate",
-         {L"remove", L"--format" + unpaired_high, L"json"},
+         {u"remove", u"--format" + unpaired_high, u"json"},
          "unknown or repeated option\n"},
-        {"format with an unpaired surrogate", {L"remove", L"--format", L"json" + unpaired_high}, "unsupported format\n"},
-        {"key with an unpaired surrogate", {L"remove", L"--key", L"/a" + unpaired_high}, "invalid key pointer\n"},
+        {"format with an unpaired surrogate", {u"remove", u"--format", u"json" + unpaired_high}, "unsupported format\n"},
+        {"key with an unpaired surrogate", {u"remove", u"--key", u"/a" + unpaired_high}, "invalid key pointer\n"},
         {"path with an unpaired surrogate shown with U+FFFD",
-         {L"remove", L"--file", L"C:\\a" + unpaired_high + L".json", L"--format", L"json"},
+         {u"remove", u"--file", u"C:\\a" + unpaired_high + u".json", u"--format", u"json"},
          "C:\\a\xEF\xBF\xBD.json: missing --key\n"},
         {"non-ASCII path shown as UTF-8",
-         {L"remove", L"--file", L"C:\\d\u00e9j\u00e0\\\u8a2d\u5b9a.json", L"--format", L"json"},
+         {u"remove", u"--file", u"C:\\d\u00e9j\u00e0\\\u8a2d\u5b9a.json", u"--format", u"json"},
          "C:\\d\xC3\xA9j\xC3\xA0\\\xE8\xA8\xAD\xE5\xAE\x9A.json: missing --key\n"},
     };
     for (const RefusalCase& c : cases) EXPECT_EQ(error_line_of(c.arguments), c.error_line) << c.description;
@@ -51,27 +51,27 @@ TEST(WindowsCommandLine, PathsAreJudgedByTheWindowsPrefixRules) {
         OsString path;
         bool absolute;
     } cases[] = {
-        {"drive and backslash", L"C:\\dir\\c.json", true},
-        {"drive and slash", L"c:/dir/c.json", true},
-        {"UNC", L"\\\\server\\share\\c.json", true},
-        {"verbatim", L"\\\\?\\C:\\c.json", true},
-        {"device", L"\\\\.\\C:\\c.json", true},
-        {"drive-relative", L"C:c.json", false},
-        {"root-relative", L"\\dir\\c.json", false},
-        {"POSIX absolute", L"/dir/c.json", false},
-        {"relative", L"c.json", false},
+        {"drive and backslash", u"C:\\dir\\c.json", true},
+        {"drive and slash", u"c:/dir/c.json", true},
+        {"UNC", u"\\\\server\\share\\c.json", true},
+        {"verbatim", u"\\\\?\\C:\\c.json", true},
+        {"device", u"\\\\.\\C:\\c.json", true},
+        {"drive-relative", u"C:c.json", false},
+        {"root-relative", u"\\dir\\c.json", false},
+        {"POSIX absolute", u"/dir/c.json", false},
+        {"relative", u"c.json", false},
     };
     for (const auto& c : cases) {
-        const std::vector<OsString> arguments = {L"remove", L"--format", L"json", L"--file", c.path, L"--key", L"/a"};
+        const std::vector<OsString> arguments = {u"remove", u"--format", u"json", u"--file", c.path, u"--key", u"/a"};
         const std::string expected = c.absolute ? "accepted" : os_path_to_text(c.path) + ": file paths must be absolute\n";
         EXPECT_EQ(error_line_of(arguments), expected) << c.description;
     }
 }
 
 TEST(WindowsCommandLine, NonAsciiKeysAndPathsReachTheRequestUnchanged) {
-    const OsString file = L"C:\\Konfig\u00fcration\\\U0001F600" + unpaired_high + L".json";
+    const OsString file = u"C:\\Konfig\u00fcration\\\U0001F600" + unpaired_high + u".json";
     const auto command_line =
-        parse_command_line(std::vector<OsString>{L"remove", L"--format", L"json", L"--file", file, L"--key", L"/sch\u00fcssel/\u5024"});
+        parse_command_line(std::vector<OsString>{u"remove", u"--format", u"json", u"--file", file, u"--key", u"/sch\u00fcssel/\u5024"});
     ASSERT_TRUE(command_line.has_value());
     const EditRequest& request = std::get<EditRequest>(*command_line);
     EXPECT_EQ(request.file, file);
