@@ -4,9 +4,12 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "e2e/windows/windows_e2e_support.hpp"
 
@@ -139,11 +142,58 @@ TEST(WindowsEndToEnd, ASecondHardLinkIsRefused) {
                       }});
 }
 
+bool is_reparse_point(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::optional<std::string> make_symbolic_link(const fs::path& link, const wchar_t* target, DWORD flags) {
-    if (CreateSymbolicLinkW(link.c_str(), target, flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-        return std::nullopt;
+    if (!CreateSymbolicLinkW(link.c_str(), target, flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        return "Wine cannot make symbolic links here: " + last_error_text("CreateSymbolicLinkW");
     }
-    return "Wine cannot make symbolic links here: " + last_error_text("CreateSymbolicLinkW");
+    if (!is_reparse_point(link)) return "Wine's CreateSymbolicLinkW reports success but makes no link (a stub)";
+    return std::nullopt;
+}
+
+// The mount-point reparse data of a junction (REPARSE_DATA_BUFFER, which only the driver kit
+// headers declare): substitute name "\??\<target>", then the print name, each NUL-terminated.
+std::vector<unsigned char> junction_data(const std::wstring& target) {
+    const std::wstring substitute = L"\\??\\" + target;
+    const auto substitute_bytes = static_cast<USHORT>(substitute.size() * sizeof(wchar_t));
+    const auto print_bytes = static_cast<USHORT>(target.size() * sizeof(wchar_t));
+    const USHORT path_bytes = substitute_bytes + sizeof(wchar_t) + print_bytes + sizeof(wchar_t);
+    const USHORT data_length = 8 + path_bytes;
+    std::vector<unsigned char> data(8 + data_length, 0);
+    const auto put16 = [&](std::size_t at, USHORT value) { std::memcpy(data.data() + at, &value, 2); };
+    const ULONG tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(data.data(), &tag, 4);
+    put16(4, data_length);
+    put16(8, 0);                                      // SubstituteNameOffset
+    put16(10, substitute_bytes);                      // SubstituteNameLength
+    put16(12, substitute_bytes + sizeof(wchar_t));    // PrintNameOffset
+    put16(14, print_bytes);                           // PrintNameLength
+    std::memcpy(data.data() + 16, substitute.data(), substitute_bytes);
+    std::memcpy(data.data() + 16 + substitute_bytes + sizeof(wchar_t), target.data(), print_bytes);
+    return data;
+}
+
+std::optional<std::string> make_junction(const fs::path& junction, const fs::path& target) {
+    if (!CreateDirectoryW(junction.c_str(), nullptr)) return last_error_text("CreateDirectoryW");
+    const HANDLE handle = CreateFileW(junction.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return last_error_text("CreateFileW");
+    std::vector<unsigned char> data = junction_data(target.wstring());
+    DWORD returned = 0;
+    const BOOL made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
+                                      nullptr, 0, &returned, nullptr);
+    const std::string failure = made ? "" : last_error_text("DeviceIoControl(FSCTL_SET_REPARSE_POINT)");
+    CloseHandle(handle);
+    if (!made) {
+        RemoveDirectoryW(junction.c_str());
+        return "Wine cannot make junctions here: " + failure;
+    }
+    if (!is_reparse_point(junction)) return "Wine keeps no mount-point reparse point on the directory";
+    return std::nullopt;
 }
 
 TEST(WindowsEndToEnd, ASymbolicLinkAsTheConfigurationFileIsRefused) {
@@ -166,6 +216,75 @@ TEST(WindowsEndToEnd, ADirectorySymbolicLinkOnTheChainIsRefused) {
                       [](const fs::path& d) {
                           return make_symbolic_link(d / "via", L"real", SYMBOLIC_LINK_FLAG_DIRECTORY);
                       }});
+}
+
+TEST(WindowsEndToEnd, AJunctionOnTheChainIsRefused) {
+    run_windows_case({"junction on the chain",
+                      set_arguments(L"json", L"{dir}\\via\\c.json", L"/a", L"{dir}\\v.json"),
+                      {{"real/c.json", "{\"a\": 1}"}, {"v.json", "2"}},
+                      1,
+                      "{dir}\\via\\c.json: " + redirection_refused,
+                      std::nullopt,
+                      [](const fs::path& d) { return make_junction(d / "via", d / "real"); }});
+}
+
+// The DACL of a file in its SDDL text ("D:..."), or nothing when it cannot be read.
+std::optional<std::wstring> dacl_text(const fs::path& file) {
+    DWORD needed = 0;
+    GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0) return std::nullopt;
+    std::vector<std::uint64_t> descriptor((needed + 7) / 8);
+    if (!GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) {
+        return std::nullopt;
+    }
+    wchar_t* text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                              DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        return std::nullopt;
+    }
+    std::wstring result(text);
+    LocalFree(text);
+    return result;
+}
+
+// A SID that no account of the machine has, granted read access.
+constexpr const wchar_t* granted_sid = L"S-1-5-21-1111-2222-3333-1001";
+
+std::optional<std::string> grant_read_to_particular_sid(const fs::path& file) {
+    const std::wstring sddl = std::wstring(L"D:(A;;FR;;;") + granted_sid + L")(A;;FA;;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+        return last_error_text("ConvertStringSecurityDescriptorToSecurityDescriptorW");
+    }
+    const BOOL set = SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    LocalFree(descriptor);
+    if (!set) return "Wine cannot set a DACL here: " + last_error_text("SetFileSecurityW");
+    const std::optional<std::wstring> kept = dacl_text(file);
+    if (!kept || kept->find(granted_sid) == std::wstring::npos) {
+        return "Wine does not keep a DACL set on a file: it reads back " +
+               (kept ? std::string(kept->begin(), kept->end()) : std::string("no DACL")) +
+               ", made from the Unix permission bits";
+    }
+    return std::nullopt;
+}
+
+TEST(WindowsEndToEnd, TheDaclOfTheReplacedFileSurvivesAnEdit) {
+    auto file = std::make_shared<fs::path>();
+    auto dacl_after = std::make_shared<std::optional<std::wstring>>();
+    run_windows_case({"a DACL granting a particular SID read access",
+                      set_arguments(L"json", L"{dir}\\c.json", L"/a", L"{dir}\\v.json"),
+                      {{"c.json", "{\"a\": 1}"}, {"v.json", "2"}},
+                      0,
+                      "",
+                      DirectorySnapshot{{"c.json", "{\"a\": 2}"}, {"v.json", "2"}},
+                      [file](const fs::path& d) {
+                          *file = d / "c.json";
+                          return grant_read_to_particular_sid(*file);
+                      },
+                      [file, dacl_after] { *dacl_after = dacl_text(*file); }});
+    if (IsSkipped()) return;
+    ASSERT_TRUE(dacl_after->has_value());
+    EXPECT_NE((*dacl_after)->find(granted_sid), std::wstring::npos);
 }
 
 }  // namespace
