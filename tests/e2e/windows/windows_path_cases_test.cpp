@@ -2,10 +2,15 @@
 // UNC paths, reserved device names, trailing dots and spaces, streams, relative paths, slashes.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include "e2e/program_runner.hpp"
 #include "e2e/windows/windows_e2e_support.hpp"
 
 namespace vellumtide::testing_support {
 namespace {
+
+namespace fs = std::filesystem;
 
 const DirectorySnapshot configuration_and_value = {{"c.json", "{\"a\": 1}"}, {"v.json", "2"}};
 const DirectorySnapshot configuration_edited = {{"c.json", "{\"a\": 2}"}, {"v.json", "2"}};
@@ -74,6 +79,7 @@ TEST(WindowsEndToEnd, RefusedPathForms) {
         refusal_of("wildcard in a name", L"{dir}\\c*.json", "{dir}\\c*.json"),
         refusal_of("slash inside a verbatim name", L"\\\\?\\{dir}\\sub/c.json", "\\\\?\\{dir}\\sub/c.json"),
         refusal_of("drive root alone", L"C:\\", "C:\\"),
+        refusal_of("drive letter without a drive", L"Q:\\c.json", "Q:\\c.json"),
         usage_refusal_of("relative path", L"c.json", "c.json"),
         usage_refusal_of("drive-relative path", L"C:c.json", "C:c.json"),
         usage_refusal_of("root-relative path", L"\\c.json", "\\c.json"),
@@ -96,6 +102,20 @@ TEST(WindowsEndToEnd, TheValueFileIsValidatedLikeTheConfiguration) {
          configuration_edited},
     };
     for (const WindowsCase& c : cases) run_windows_case(c);
+}
+
+// A file in the root directory of a drive: the guard holds the root alone.
+TEST(WindowsEndToEnd, AFileInTheRootDirectoryOfADrive) {
+    TemporaryDirectory directory;
+    const fs::path value = directory.path() / "v.json";
+    write_file(value, "7");
+    const fs::path root_file = path_from_utf8("C:\\vellumtide-e2e-root-" + std::to_string(GetCurrentProcessId()) + ".json");
+    const ProgramRun run = run_program(path_from_utf8(PROGRAM_PATH).wstring(),
+                                       set_arguments(L"json", root_file.wstring(), L"/a", value.wstring()));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_error, "");
+    EXPECT_EQ(read_file(root_file), "{\"a\": 7}\n");
+    fs::remove(root_file);
 }
 
 }  // namespace
