@@ -15,9 +15,9 @@ namespace {
 constexpr std::size_t root_length = 7;
 
 // The directory and its ancestors, root first.
-std::vector<std::u16string> chain_of(const std::u16string& directory) {
-    std::vector<std::u16string> chain{directory.substr(0, root_length)};
-    for (std::size_t at = directory.find(u'\\', root_length); at != std::u16string::npos;
+std::vector<WindowsString> chain_of(const WindowsString& directory) {
+    std::vector<WindowsString> chain{directory.substr(0, root_length)};
+    for (std::size_t at = directory.find(u'\\', root_length); at != WindowsString::npos;
          at = directory.find(u'\\', at + 1)) {
         chain.push_back(directory.substr(0, at));
     }
@@ -27,7 +27,7 @@ std::vector<std::u16string> chain_of(const std::u16string& directory) {
 
 // Listing access only; read and write sharing but no delete sharing; the directory itself, not
 // what a reparse point would lead to.
-Win32Handle open_directory(const std::u16string& path) {
+Win32Handle open_directory(const WindowsString& path) {
     return Win32Handle(CreateFileW(as_wide(path), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
@@ -38,7 +38,7 @@ bool is_plain_directory(const HandleAttributes& attributes) {
 }
 
 // Creates a missing directory (one made meanwhile by another process is fine) and opens it.
-Result<Win32Handle> create_and_open(const std::u16string& path) {
+Result<Win32Handle> create_and_open(const WindowsString& path) {
     if (!CreateDirectoryW(as_wide(path), nullptr) && classify_error(GetLastError()) != OsErrorClass::already_exists) {
         return messages::file_failure(messages::create_directory);
     }
@@ -49,10 +49,10 @@ Result<Win32Handle> create_and_open(const std::u16string& path) {
 
 }  // namespace
 
-Result<std::optional<std::unique_ptr<DirectoryGuard>>> guard_directory_chain(const std::u16string& directory,
+Result<std::optional<std::unique_ptr<DirectoryGuard>>> guard_directory_chain(const WindowsString& directory,
                                                                              DirectoryCreation creation) {
     std::vector<Win32Handle> held;
-    for (const std::u16string& path : chain_of(directory)) {
+    for (const WindowsString& path : chain_of(directory)) {
         Win32Handle handle = open_directory(path);
         if (!handle) {
             const OsErrorClass error = classify_error(GetLastError());

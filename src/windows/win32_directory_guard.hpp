@@ -7,13 +7,14 @@
 
 #include "edit/edit_error.hpp"
 #include "windows/win32_handles.hpp"
+#include "windows/windows_string.hpp"
 
 namespace vellumtide {
 
 // `directory` is a validated directory path ("\\?\X:\" or "\\?\X:\name\..."). Without creation a
 // missing directory gives no guard, with every handle opened so far closed again.
 [[nodiscard]] Result<std::optional<std::unique_ptr<DirectoryGuard>>> guard_directory_chain(
-    const std::u16string& directory, DirectoryCreation creation);
+    const WindowsString& directory, DirectoryCreation creation);
 
 // Reads the attributes of every held directory again; a failure or a new reparse point refuses.
 [[nodiscard]] Result<void> recheck_directory_chain(const Win32DirectoryGuard& guard);

@@ -2,6 +2,8 @@
 // through the Win32 calls, access masks, share modes and flags that keep its guarantees.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "transaction/platform_file_system.hpp"
 #include "transaction/transaction_messages.hpp"
 #include "windows/win32_access_rules.hpp"

@@ -5,10 +5,10 @@
 
 namespace vellumtide {
 
-std::optional<std::u16string> final_path_of(HANDLE handle) {
+std::optional<WindowsString> final_path_of(HANDLE handle) {
     const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, 0);
     if (needed == 0) return std::nullopt;
-    std::u16string path(needed, u'\0');
+    WindowsString path(needed, u'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, reinterpret_cast<wchar_t*>(path.data()), needed, 0);
     if (length == 0 || length >= needed) return std::nullopt;
     path.resize(length);
@@ -16,9 +16,9 @@ std::optional<std::u16string> final_path_of(HANDLE handle) {
 }
 
 bool lies_in_directory(HANDLE file, HANDLE directory) {
-    const std::optional<std::u16string> file_path = final_path_of(file);
+    const std::optional<WindowsString> file_path = final_path_of(file);
     if (!file_path) return false;
-    const std::optional<std::u16string> directory_path = final_path_of(directory);
+    const std::optional<WindowsString> directory_path = final_path_of(directory);
     if (!directory_path) return false;
     return compare_final_location(*file_path, *directory_path) == FinalLocation::inside_directory;
 }

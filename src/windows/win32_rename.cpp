@@ -39,7 +39,7 @@ FILE_INFO_BY_HANDLE_CLASS class_of(RenameKind kind) {
 
 }  // namespace
 
-RenameRecord::RenameRecord(const std::u16string& target, RenameKind kind) : information_class_(class_of(kind)) {
+RenameRecord::RenameRecord(const WindowsString& target, RenameKind kind) : information_class_(class_of(kind)) {
     const std::size_t name_bytes = target.size() * sizeof(char16_t);
     const std::size_t length = std::max(file_name_offset + name_bytes + sizeof(char16_t), minimum_length);
     const std::size_t words = (length + 7) / 8;
@@ -53,7 +53,7 @@ RenameRecord::RenameRecord(const std::u16string& target, RenameKind kind) : info
     length_ = static_cast<DWORD>(length);
 }
 
-DWORD rename_by_handle(HANDLE handle, const std::u16string& target, RenameKind kind) {
+DWORD rename_by_handle(HANDLE handle, const WindowsString& target, RenameKind kind) {
     const RenameRecord record(target, kind);
     if (SetFileInformationByHandle(handle, record.information_class(), record.data(), record.length())) {
         return ERROR_SUCCESS;

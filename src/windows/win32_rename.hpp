@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "windows/windows_string.hpp"
+
 namespace vellumtide {
 
 // Which rename is asked for; each fixes the information class and the record's first member.
@@ -20,7 +22,7 @@ enum class RenameKind {
 // RootDirectory none, FileName the full target path with its NUL, FileNameLength without it.
 class RenameRecord {
 public:
-    RenameRecord(const std::u16string& target, RenameKind kind);
+    RenameRecord(const WindowsString& target, RenameKind kind);
 
     [[nodiscard]] void* data() const { return storage_.get(); }
     // 20 (the offset of FileName) plus the name's bytes with the NUL, never below 24.
@@ -34,6 +36,6 @@ private:
 };
 
 // Renames the file open as `handle` to `target`: ERROR_SUCCESS, or the call's GetLastError.
-[[nodiscard]] DWORD rename_by_handle(HANDLE handle, const std::u16string& target, RenameKind kind);
+[[nodiscard]] DWORD rename_by_handle(HANDLE handle, const WindowsString& target, RenameKind kind);
 
 }  // namespace vellumtide

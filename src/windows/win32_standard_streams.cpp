@@ -8,6 +8,7 @@
 #include <string>
 
 #include "windows/utf16.hpp"
+#include "windows/windows_string.hpp"
 
 namespace vellumtide {
 namespace {
@@ -37,7 +38,7 @@ void write_bytes(HANDLE handle, std::string_view bytes) {
     }
 }
 
-void write_console(HANDLE handle, std::u16string_view text) {
+void write_console(HANDLE handle, WindowsStringView text) {
     while (!text.empty()) {
         const auto piece = static_cast<DWORD>(std::min(text.size(), piece_limit));
         DWORD written = 0;
@@ -54,7 +55,7 @@ void write_standard_stream(StandardStream stream, std::string_view text) {
     if (is_console(handle)) {
         // The text was made by the program and is UTF-8; paths in it already show U+FFFD for
         // unpaired surrogates.
-        const std::optional<std::u16string> units = utf8_to_utf16(text);
+        const std::optional<WindowsString> units = utf8_to_utf16(text);
         if (units) {
             write_console(handle, *units);
             return;
