@@ -28,14 +28,27 @@ bool is_network_file_system(const struct statfs& status) {
 
 enum class OpenOutcome { opened, missing };
 
+// Walking through a directory needs only search permission (an O_PATH descriptor); the innermost
+// one, which the edit writes into, flushes and asks for its flags, is opened for reading.
+enum class DirectoryUse { walk_through, write_into };
+
+int open_flags(DirectoryUse use) {
+    switch (use) {
+        case DirectoryUse::walk_through:
+            return O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        case DirectoryUse::write_into:
+            return O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    }
+    return O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+}
+
 struct Opening {
     OpenOutcome outcome = OpenOutcome::missing;
     UniqueDescriptor descriptor;
 };
 
-Result<Opening> open_directory(int parent, const char* name) {
-    const int descriptor = retry_on_interrupt(
-        [&] { return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+Result<Opening> open_directory(int parent, const char* name, DirectoryUse use) {
+    const int descriptor = retry_on_interrupt([&] { return ::openat(parent, name, open_flags(use)); });
     if (descriptor >= 0) return Opening{OpenOutcome::opened, UniqueDescriptor(descriptor)};
     switch (errno) {
         case ENOENT:
@@ -49,11 +62,11 @@ Result<Opening> open_directory(int parent, const char* name) {
 }
 
 // Makes a missing directory (one made meanwhile by someone else is fine) and opens it.
-Result<UniqueDescriptor> create_directory(int parent, const char* name) {
+Result<UniqueDescriptor> create_directory(int parent, const char* name, DirectoryUse use) {
     if (retry_on_interrupt([&] { return ::mkdirat(parent, name, 0777); }) != 0 && errno != EEXIST) {
         return file_failure(messages::create_directory);
     }
-    Result<Opening> opened = open_directory(parent, name);
+    Result<Opening> opened = open_directory(parent, name, use);
     if (!opened) return forward_error(opened);
     if (opened->outcome == OpenOutcome::missing) return file_failure(messages::open_directory);
     return std::move(opened->descriptor);
@@ -73,15 +86,21 @@ Result<GuardedDirectory> inspect_directory(UniqueDescriptor descriptor, std::str
 
 Result<std::optional<DirectoryChain>> open_directory_chain(std::string_view directory, DirectoryCreation creation) {
     DirectoryChain chain;
-    const int root = retry_on_interrupt([] { return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const std::vector<std::string_view> names = path_names(directory);
+    const auto use_of = [&](std::size_t depth) {
+        return depth == names.size() ? DirectoryUse::write_into : DirectoryUse::walk_through;
+    };
+    const int root = retry_on_interrupt([&] { return ::open("/", open_flags(use_of(0))); });
     if (root < 0) return file_failure(messages::open_directory);
     Result<GuardedDirectory> guarded_root = inspect_directory(UniqueDescriptor(root), "");
     if (!guarded_root) return forward_error(guarded_root);
     chain.directories.push_back(std::move(*guarded_root));
 
-    for (const std::string_view name : path_names(directory)) {
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const std::string_view name = names[index];
         const std::string name_text(name);
-        Result<Opening> opened = open_directory(chain.innermost(), name_text.c_str());
+        const DirectoryUse use = use_of(index + 1);
+        Result<Opening> opened = open_directory(chain.innermost(), name_text.c_str(), use);
         if (!opened) return forward_error(opened);
         UniqueDescriptor descriptor = std::move(opened->descriptor);
         if (opened->outcome == OpenOutcome::missing) {
@@ -89,7 +108,7 @@ Result<std::optional<DirectoryChain>> open_directory_chain(std::string_view dire
                 case DirectoryCreation::no:
                     return std::optional<DirectoryChain>();
                 case DirectoryCreation::yes: {
-                    Result<UniqueDescriptor> created = create_directory(chain.innermost(), name_text.c_str());
+                    Result<UniqueDescriptor> created = create_directory(chain.innermost(), name_text.c_str(), use);
                     if (!created) return forward_error(created);
                     descriptor = std::move(*created);
                     break;

@@ -1,20 +1,25 @@
 // The POSIX layer of the file transaction: every file is reached through the descriptor of its
-// guarded directory, the configuration is locked against concurrent editors, and the new text is
-// published by renameat.
+// guarded directory, the configuration is kept from other writers while it is edited, and the new
+// text is published by renameat, checked on both sides of the rename.
 #include <fcntl.h>
-#include <sys/file.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "posix/access_rules.hpp"
 #include "posix/directory_chain.hpp"
 #include "posix/posix_path.hpp"
+#include "posix/process_signals.hpp"
+#include "posix/reading_opening.hpp"
 #include "posix/system_calls.hpp"
 #include "posix/unique_descriptor.hpp"
+#include "posix/writer_exclusion.hpp"
 #include "transaction/platform_file_system.hpp"
 #include "transaction/transaction_messages.hpp"
 
@@ -33,15 +38,21 @@ struct PosixGuard final : DirectoryGuard {
     DirectoryChain chain;
 };
 
+// A regular file open for reading, or the descriptor that only names anything else.
 struct PosixReader final : ReadingHandle {
-    explicit PosixReader(UniqueDescriptor file) : file(std::move(file)) {}
+    PosixReader(UniqueDescriptor file, posix::Lease lease) : file(std::move(file)), lease(lease) {}
     UniqueDescriptor file;
+    posix::Lease lease;
 };
 
-// The temporary file and what is needed to remove it: its directory, its name and its inode.
+// The temporary file and what is needed to remove it: its directory, its name and its inode. While
+// it exists, a terminating signal removes it too.
 struct PosixTemporary final : TemporaryFileHandle {
     PosixTemporary(UniqueDescriptor file, UniqueDescriptor directory, std::string name, InodeId id)
-        : file(std::move(file)), directory(std::move(directory)), name(std::move(name)), id(id) {}
+        : file(std::move(file)), directory(std::move(directory)), name(std::move(name)), id(id) {
+        posix::note_temporary_file(this->directory.get(), this->name.c_str(), id);
+    }
+    ~PosixTemporary() override { posix::withdraw_temporary_file(); }
     UniqueDescriptor file;
     UniqueDescriptor directory;
     std::string name;
@@ -79,11 +90,18 @@ int rename_without_replacing(int directory, const char* from, const char* to, In
     return -1;
 }
 
-FileKind kind_of(mode_t mode) {
-    if (S_ISREG(mode)) return FileKind::regular;
-    if (S_ISDIR(mode)) return FileKind::directory;
-    if (S_ISLNK(mode)) return FileKind::link;
-    return FileKind::other;
+// Whether `name` in the directory still is the file with `id`, and not a link to it.
+bool holds_file(int directory, const char* name, InodeId id) {
+    const std::optional<struct stat> entry = posix::status_of_entry(directory, name);
+    return entry && S_ISREG(entry->st_mode) && posix::inode_id(*entry) == id;
+}
+
+// An append-only or immutable directory would let the temporary file be made but never removed
+// or renamed.
+bool accepts_temporary_files(int directory) {
+    unsigned int flags = 0;
+    if (::ioctl(directory, FS_IOC_GETFLAGS, &flags) != 0) return true;  // a file system without these flags
+    return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) == 0;
 }
 
 mode_t creation_mode(AccessRuleSource rules) {
@@ -111,35 +129,20 @@ public:
     Result<std::optional<std::unique_ptr<ReadingHandle>>> open_for_reading(const DirectoryGuard* guard,
                                                                            const ValidatedPath& path,
                                                                            WriterExclusion exclusion) override {
-        // Non-blocking, so that a FIFO in the file's place cannot hold the program.
-        constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        const int descriptor = retry_on_interrupt([&] {
-            return guard != nullptr ? ::openat(native(*guard).chain.innermost(), path.name.c_str(), flags)
-                                    : ::open(path.full.c_str(), flags);
-        });
-        if (descriptor < 0) {
-            switch (errno) {
-                case ENOENT:
-                case ENOTDIR:
-                    return std::optional<std::unique_ptr<ReadingHandle>>();
-                case ELOOP:
-                    return file_failure(messages::redirection);
-                default:
-                    return file_failure(messages::open_file);
-            }
+        Result<std::optional<posix::OpenedEntry>> opened =
+            guard != nullptr ? posix::open_entry_for_reading(native(*guard).chain.innermost(), path.name.c_str())
+                             : posix::open_entry_for_reading(AT_FDCWD, path.full.c_str());
+        if (!opened) return forward_error(opened);
+        if (!opened->has_value()) return std::optional<std::unique_ptr<ReadingHandle>>();
+        posix::OpenedEntry& entry = **opened;
+        posix::Lease lease = posix::Lease::unavailable;
+        if (exclusion == WriterExclusion::take && entry.kind == FileKind::regular) {
+            Result<posix::Lease> excluded = posix::exclude_writers(entry.descriptor.get());
+            if (!excluded) return forward_error(excluded);
+            lease = *excluded;
         }
-        UniqueDescriptor file(descriptor);
-        switch (exclusion) {
-            case WriterExclusion::take:
-                if (retry_on_interrupt([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
-                    if (errno == EWOULDBLOCK) return file_failure(messages::changed_or_in_use);
-                    return file_failure(messages::open_file);
-                }
-                break;
-            case WriterExclusion::none:
-                break;
-        }
-        return std::optional<std::unique_ptr<ReadingHandle>>(std::make_unique<PosixReader>(std::move(file)));
+        return std::optional<std::unique_ptr<ReadingHandle>>(
+            std::make_unique<PosixReader>(std::move(entry.descriptor), lease));
     }
 
     Result<FileIdentity> identify(const ReadingHandle& file) override {
@@ -158,7 +161,7 @@ public:
     std::optional<FileAttributes> read_attributes(const ReadingHandle& file) override {
         const std::optional<struct stat> status = posix::status_of_descriptor(native(file).file.get());
         if (!status) return std::nullopt;
-        return FileAttributes{.kind = kind_of(status->st_mode), .read_only = (status->st_mode & S_IWUSR) == 0};
+        return FileAttributes{.kind = posix::kind_of(status->st_mode), .read_only = (status->st_mode & S_IWUSR) == 0};
     }
 
     std::optional<std::string> read_whole(const ReadingHandle& file) override {
@@ -169,13 +172,17 @@ public:
         return posix::holds_exactly(native(file).file.get(), expected);
     }
 
-    Result<void> confirm_writers_excluded(const ReadingHandle&) override { return {}; }
+    Result<void> confirm_writers_excluded(const ReadingHandle& reader) override {
+        return posix::confirm_lease(native(reader).file.get(), native(reader).lease);
+    }
 
     std::uint32_t process_id() override { return static_cast<std::uint32_t>(::getpid()); }
 
     std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> create_temporary_file(
         const DirectoryGuard& guard, const ValidatedPath&, const OsString& name, AccessRuleSource rules) override {
         const int directory = native(guard).chain.innermost();
+        if (!accepts_temporary_files(directory)) return std::unexpected(OsErrorClass::other);
+        const posix::TerminationDeferral deferral;
         const int descriptor = retry_on_interrupt([&] {
             return ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             creation_mode(rules));
@@ -194,7 +201,13 @@ public:
             remove_if_ours(directory, name.c_str(), id);
             return std::unexpected(OsErrorClass::other);
         }
-        return std::make_unique<PosixTemporary>(std::move(file), std::move(own_directory), name, id);
+        try {
+            return std::make_unique<PosixTemporary>(std::move(file), std::move(own_directory), name, id);
+        } catch (const std::bad_alloc&) {
+            // No owner will discard it: the file is removed here before the failure goes on.
+            remove_if_ours(directory, name.c_str(), id);
+            throw;
+        }
     }
 
     Result<void> check_location(const TemporaryFileHandle& temporary, const DirectoryGuard& guard) override {
@@ -219,12 +232,15 @@ public:
         return posix::recheck_directory_chain(native(guard).chain);
     }
 
+    // The rename goes by name, so the name must hold our temporary file right before it, and the
+    // configuration's name must hold it right after; anything else is someone else's doing.
     std::expected<void, OsErrorClass> rename_temporary(const TemporaryFileHandle& temporary,
                                                        const DirectoryGuard& guard, const ValidatedPath& target,
                                                        Replacement replacement) override {
         const PosixTemporary& file = native(temporary);
         const int directory = native(guard).chain.innermost();
         const char* name = target.name.c_str();
+        if (!holds_file(directory, file.name.c_str(), file.id)) return std::unexpected(OsErrorClass::sharing_violation);
         int renamed = -1;
         switch (replacement) {
             case Replacement::replace_while_read:  // a POSIX rename never minds open readers
@@ -236,6 +252,8 @@ public:
                 break;
         }
         if (renamed != 0) return std::unexpected(errno == EEXIST ? OsErrorClass::already_exists : OsErrorClass::other);
+        posix::withdraw_temporary_file();
+        if (!holds_file(directory, name, file.id)) return std::unexpected(OsErrorClass::sharing_violation);
         // The rename has happened; a failure to flush the directory cannot undo it.
         static_cast<void>(retry_on_interrupt([&] { return ::fsync(directory); }));
         return {};
@@ -243,14 +261,20 @@ public:
 
     void discard(TemporaryFileHandle& temporary) override {
         const PosixTemporary& file = native(temporary);
+        posix::withdraw_temporary_file();
         remove_if_ours(file.directory.get(), file.name.c_str(), file.id);
     }
 };
 
 }  // namespace
 
+// The process's signals are prepared once, before the layer is first used.
 FileSystem& platform_file_system() {
-    static PosixFileSystem file_system;
+    static PosixFileSystem& file_system = []() -> PosixFileSystem& {
+        posix::prepare_process_signals();
+        static PosixFileSystem layer;
+        return layer;
+    }();
     return file_system;
 }
 

@@ -29,7 +29,9 @@ inline constexpr Message publish = "could not publish configuration file";
 inline constexpr Message out_of_memory = "not enough memory";
 
 // A failure of this subsystem: plain, about the configuration, with no path of its own.
-[[nodiscard]] inline EditError file_error(Message message) { return EditError::plain(message, ErrorInput::configuration); }
+[[nodiscard]] inline EditError file_error(Message message) {
+    return EditError::plain(message, ErrorInput::configuration);
+}
 
 // The same failure as the unexpected outcome of an operation.
 [[nodiscard]] inline std::unexpected<EditError> file_failure(Message message) {

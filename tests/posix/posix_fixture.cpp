@@ -2,12 +2,20 @@
 #include "posix/posix_fixture.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "transaction/edit_transaction.hpp"
 #include "transaction/platform_file_system.hpp"
@@ -162,5 +170,111 @@ Result<void> PosixTest::run(const EditRequest& request) const {
 }
 
 std::string outcome_text(const Result<void>& result) { return result ? "success" : result.error().message.text(); }
+
+bool ChildOutcome::exited_normally() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+bool ChildOutcome::ended_by(int signal_number) const {
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+}
+
+ChildOutcome run_in_child(const std::function<std::string()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) return {"no pipe", -1};
+    const pid_t child = ::fork();
+    if (child < 0) return {"no child", -1};
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string text = body();
+        const ssize_t written = ::write(channel[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    ChildOutcome outcome;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) outcome.text.append(buffer, count);
+    ::close(channel[0]);
+    ::waitpid(child, &outcome.status, 0);
+    return outcome;
+}
+
+bool become_user(uid_t user) {
+    const gid_t group = static_cast<gid_t>(user);
+    return ::setgroups(1, &group) == 0 && ::setresgid(group, group, group) == 0 && ::setresuid(user, user, user) == 0;
+}
+
+namespace {
+
+// Whether a lease on the file `id` names is being broken, as /proc/locks lists it
+// ("1: LEASE  BREAKING  UNLCK <pid> <major>:<minor>:<inode> ...", the device numbers in hex).
+bool lease_breaking(const struct stat& id) {
+    char file[64];
+    std::snprintf(file, sizeof file, " %02x:%02x:%llu ", ::major(id.st_dev), ::minor(id.st_dev),
+                  static_cast<unsigned long long>(id.st_ino));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("LEASE  BREAKING") != std::string::npos && line.find(file) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The capability sets of the process, read and written through the raw system calls.
+struct Capabilities {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+
+    bool read() { return ::syscall(SYS_capget, &header, data) == 0; }
+    bool write() { return ::syscall(SYS_capset, &header, data) == 0; }
+};
+
+}  // namespace
+
+void ForeignWriters::start(const std::string& path, std::string_view bytes) {
+    struct stat id {};
+    ASSERT_EQ(::stat(path.c_str(), &id), 0) << path;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The copies of this process's descriptors would keep its lease alive while the child waits.
+        ::close_range(3, ~0U, 0);
+        const int file = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (file < 0) ::_exit(2);
+        const bool written = ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ::_exit(written && ::close(file) == 0 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    for (int waited = 0; waited < 5000; waited += 2) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed";
+            return;
+        }
+        if (lease_breaking(id)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    running_.push_back(child);
+}
+
+void ForeignWriters::finish() {
+    for (const pid_t child : running_) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed";
+    }
+    running_.clear();
+}
+
+WithoutLeaseCapability::WithoutLeaseCapability() {
+    Capabilities capabilities;
+    if (!capabilities.read() || (capabilities.data[0].effective & (1u << CAP_LEASE)) == 0) return;
+    capabilities.data[0].effective &= ~(1u << CAP_LEASE);
+    dropped_ = capabilities.write();
+}
+
+WithoutLeaseCapability::~WithoutLeaseCapability() {
+    if (!dropped_) return;
+    Capabilities capabilities;
+    if (!capabilities.read()) return;
+    capabilities.data[0].effective |= 1u << CAP_LEASE;
+    static_cast<void>(capabilities.write());
+}
 
 }  // namespace vellumtide::testing

@@ -86,4 +86,50 @@ public:
 // The message of a failed edit, or "success".
 [[nodiscard]] std::string outcome_text(const Result<void>& result);
 
+// What a child process reported and how it ended (a waitpid status).
+struct ChildOutcome {
+    std::string text;
+    int status = 0;
+
+    [[nodiscard]] bool exited_normally() const;
+    [[nodiscard]] bool ended_by(int signal_number) const;
+};
+
+// Runs `body` in a forked child and collects the text it returns.
+[[nodiscard]] ChildOutcome run_in_child(const std::function<std::string()>& body);
+
+// Gives up root for `user` (its group the same number); false when that is not possible.
+[[nodiscard]] bool become_user(uid_t user);
+
+// Other processes that write a file in place: each opens it for writing with truncation and
+// writes its bytes. `start` returns once the child has written, or once it is waiting for a
+// lease of this process to be given up; `finish` waits for every child to end.
+class ForeignWriters {
+public:
+    ForeignWriters() = default;
+    ForeignWriters(const ForeignWriters&) = delete;
+    ForeignWriters& operator=(const ForeignWriters&) = delete;
+    ~ForeignWriters() { finish(); }
+
+    void start(const std::string& path, std::string_view bytes);
+    void finish();
+
+private:
+    std::vector<pid_t> running_;
+};
+
+// While it lives, the process works without CAP_LEASE, so that it can take a lease only on files
+// it owns. `dropped()` is false where the capability could not be dropped (not root).
+class WithoutLeaseCapability {
+public:
+    WithoutLeaseCapability();
+    ~WithoutLeaseCapability();
+    WithoutLeaseCapability(const WithoutLeaseCapability&) = delete;
+    WithoutLeaseCapability& operator=(const WithoutLeaseCapability&) = delete;
+    [[nodiscard]] bool dropped() const { return dropped_; }
+
+private:
+    bool dropped_ = false;
+};
+
 }  // namespace vellumtide::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,6 +172,8 @@ TEST(TransactionFailures, AfterTheEdit) {
          "could not preserve configuration access rules"},
         {"temporary file cannot be written or flushed", failed(Step::write_temporary),
          "could not write temporary configuration file"},
+        {"an allocation fails with the temporary file written and both readers open",
+         after_write([](FakeFileSystem&) { throw std::bad_alloc(); }), "not enough memory"},
         {"configuration cannot be opened again",
          refused(Step::reopen_configuration, "could not open configuration file"),
          "could not open configuration file"},
