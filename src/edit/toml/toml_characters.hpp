@@ -30,6 +30,24 @@ inline constexpr auto bare_key_characters = [] {
 
 [[nodiscard]] constexpr bool is_bare_key_character(char c) { return bare_key_characters[static_cast<unsigned char>(c)]; }
 
+// The end of the run of bare-key characters from `pos`.
+[[nodiscard]] inline std::size_t skip_bare_key(std::string_view text, std::size_t pos) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* cursor = begin + pos;
+    while (cursor != end && is_bare_key_character(*cursor)) ++cursor;
+    return static_cast<std::size_t>(cursor - begin);
+}
+
+// The end of the run of spaces and tabs from `pos`.
+[[nodiscard]] inline std::size_t skip_blanks(std::string_view text, std::size_t pos) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* cursor = begin + pos;
+    while (cursor != end && is_blank(*cursor)) ++cursor;
+    return static_cast<std::size_t>(cursor - begin);
+}
+
 // Control characters that may not appear in comments or strings: all but tab, and DEL.
 [[nodiscard]] constexpr bool is_forbidden_control(char c) {
     const auto byte = static_cast<unsigned char>(c);

@@ -41,7 +41,7 @@ std::uint32_t KeyIndex::find(const BlockArena<EntryNode>& entries, std::string_v
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (slot.entry == no_index) return no_index;
-        if (slot.hash == hash && entries[slot.entry].key == key) return slot.entry;
+        if (slot.hash == hash && entries[slot.entry].key() == key) return slot.entry;
     }
 }
 
@@ -49,7 +49,7 @@ void KeyIndex::insert(const BlockArena<EntryNode>& entries, std::uint32_t entry)
     // Keep the load at most 1/2: most lookups are for keys not yet defined, and those probe
     // until an empty slot.
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    const std::uint32_t hash = hash_key(entries[entry].key);
+    const std::uint32_t hash = hash_key(entries[entry].key());
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     while (slots_[i].entry != no_index) i = (i + 1) & mask;
@@ -75,7 +75,7 @@ std::uint32_t TomlStore::find_entry(std::uint32_t table, std::string_view key) c
     if ((node.key_bits & key_bit(key)) == 0) return no_index;
     // The first byte is compared before the rest, as most keys of a table differ there.
     for (std::uint32_t entry = node.first_entry; entry != no_index; entry = entries[entry].next) {
-        const std::string_view listed = entries[entry].key;
+        const std::string_view listed = entries[entry].key();
         if (listed.size() == key.size() && (key.empty() || listed[0] == key[0]) && listed == key) return entry;
     }
     return no_index;

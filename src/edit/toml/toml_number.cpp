@@ -1,7 +1,9 @@
 // Integers in four bases and floats, with underscores only between digits.
 #include "edit/toml/toml_number.hpp"
 
+#include <array>
 #include <charconv>
+#include <optional>
 #include <limits>
 
 namespace vellumtide::toml_detail {
@@ -64,6 +66,86 @@ Scan<NumberScan> scan_special_float(std::string_view text, std::size_t pos, std:
     return NumberScan{.end = word + 3, .kind = NumberKind::floating, .floating = negative ? -magnitude : magnitude};
 }
 
+
+// The digit runs of a float, underscores included: [first, last) into the text.
+struct DigitRun {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+struct FloatParts {
+    bool negative = false;
+    DigitRun integer_digits;
+    DigitRun fraction_digits;
+    bool exponent_negative = false;
+    DigitRun exponent_digits;
+};
+
+// Powers of ten that a double holds exactly.
+constexpr std::array<double, 23> exact_powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The float of `parts` when its digits fit in 53 bits and its power of ten is exact: one
+// multiplication or division then rounds correctly. Else none, and the digits go to from_chars.
+std::optional<double> exact_float(std::string_view text, const FloatParts& parts) {
+    constexpr std::uint64_t largest_exact = std::uint64_t{1} << 53;
+    std::uint64_t mantissa = 0;
+    std::int64_t digit_count = 0;
+    const auto take = [&](DigitRun run) {
+        for (std::size_t i = run.first; i < run.last; ++i) {
+            if (text[i] == '_') continue;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+            ++digit_count;
+            if (mantissa > largest_exact) return false;
+        }
+        return true;
+    };
+    if (!take(parts.integer_digits)) return std::nullopt;
+    const std::int64_t integer_digit_count = digit_count;
+    if (!take(parts.fraction_digits)) return std::nullopt;
+    std::int64_t exponent = 0;
+    for (std::size_t i = parts.exponent_digits.first; i < parts.exponent_digits.last; ++i) {
+        if (text[i] == '_') continue;
+        exponent = exponent * 10 + (text[i] - '0');
+        if (exponent > 1000) return std::nullopt;
+    }
+    if (parts.exponent_negative) exponent = -exponent;
+    exponent -= digit_count - integer_digit_count;
+    double value = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (exponent < -22 || exponent > 22) return std::nullopt;
+        value = exponent < 0 ? value / exact_powers_of_ten[static_cast<std::size_t>(-exponent)]
+                             : value * exact_powers_of_ten[static_cast<std::size_t>(exponent)];
+    }
+    return parts.negative ? -value : value;
+}
+
+// The float of `parts`, correctly rounded by from_chars, or none when it is out of range.
+std::optional<double> rounded_float(std::string_view text, const FloatParts& parts, std::string& scratch) {
+    scratch.clear();
+    if (parts.negative) scratch.push_back('-');
+    const auto copy = [&](DigitRun run) {
+        for (std::size_t i = run.first; i < run.last; ++i) {
+            if (text[i] != '_') scratch.push_back(text[i]);
+        }
+    };
+    copy(parts.integer_digits);
+    if (parts.fraction_digits.last != parts.fraction_digits.first) {
+        scratch.push_back('.');
+        copy(parts.fraction_digits);
+    }
+    if (parts.exponent_digits.last != parts.exponent_digits.first) {
+        scratch.push_back('e');
+        if (parts.exponent_negative) scratch.push_back('-');
+        copy(parts.exponent_digits);
+    }
+    double value = 0;
+    const auto [parsed_end, error] = std::from_chars(scratch.data(), scratch.data() + scratch.size(), value);
+    if (error != std::errc() || parsed_end != scratch.data() + scratch.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 Scan<NumberScan> scan_toml_number(std::string_view text, std::size_t pos, std::string& scratch) {
@@ -93,30 +175,26 @@ Scan<NumberScan> scan_toml_number(std::string_view text, std::size_t pos, std::s
         return NumberScan{.end = end, .kind = NumberKind::integer, .integer = value};
     }
 
-    scratch.clear();
-    if (first == '-') scratch.push_back('-');
-    for (std::size_t i = int_start; i < end; ++i) {
-        if (text[i] != '_') scratch.push_back(text[i]);
-    }
+    FloatParts parts{.negative = first == '-', .integer_digits = {int_start, end}};
     if (after == '.') {
-        scratch.push_back('.');
-        const Scan<std::size_t> fraction_end = scan_digits(text, end + 1, 10, &scratch);
+        const Scan<std::size_t> fraction_end = scan_digits(text, end + 1, 10, nullptr);
         if (!fraction_end) return std::unexpected(fraction_end.error());
+        parts.fraction_digits = {end + 1, *fraction_end};
         end = *fraction_end;
     }
     if (char_at(text, end) == 'e' || char_at(text, end) == 'E') {
-        scratch.push_back('e');
         ++end;
-        if (char_at(text, end) == '+' || char_at(text, end) == '-') scratch.push_back(text[end++]);
-        const Scan<std::size_t> exponent_end = scan_digits(text, end, 10, &scratch);
+        if (char_at(text, end) == '+' || char_at(text, end) == '-') parts.exponent_negative = text[end++] == '-';
+        const Scan<std::size_t> exponent_end = scan_digits(text, end, 10, nullptr);
         if (!exponent_end) return std::unexpected(exponent_end.error());
+        parts.exponent_digits = {end, *exponent_end};
         end = *exponent_end;
     }
-    double value = 0;
-    const auto [parsed_end, error] = std::from_chars(scratch.data(), scratch.data() + scratch.size(), value);
+    std::optional<double> value = exact_float(text, parts);
+    if (!value) value = rounded_float(text, parts, scratch);
     // A magnitude beyond the range of a double is refused rather than rounded to infinity or 0.
-    if (error != std::errc() || parsed_end != scratch.data() + scratch.size()) return refuse_at(pos);
-    return NumberScan{.end = end, .kind = NumberKind::floating, .floating = value};
+    if (!value) return refuse_at(pos);
+    return NumberScan{.end = end, .kind = NumberKind::floating, .floating = *value};
 }
 
 }  // namespace vellumtide::toml_detail

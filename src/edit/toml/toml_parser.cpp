@@ -53,9 +53,7 @@ public:
     }
 
 private:
-    void skip_blanks() {
-        while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
-    }
+    void skip_blanks() { pos_ = toml_detail::skip_blanks(text_, pos_); }
 
     // From "#" to the line end (not consumed); control characters other than tab are refused.
     Scan<void> skip_comment() {
@@ -117,22 +115,22 @@ private:
     Scan<void> parse_key() {
         segments_.clear();
         key_buffer_.clear();
-        // Offsets into the buffer are turned into views once the whole key is read, as the
-        // buffer may grow meanwhile.
-        std::vector<std::size_t>& buffer_starts = buffer_starts_;
-        buffer_starts.clear();
+        bool decoded = false;
         while (true) {
             const Scan<void> segment = parse_simple_key();
             if (!segment) return segment;
+            decoded |= segments_.back().place == DecodedPlace::scratch;
             skip_blanks();
             if (char_at(text_, pos_) != '.') break;
             ++pos_;
             skip_blanks();
         }
+        // Keys decoded into the buffer are viewed only now, as the buffer may have grown meanwhile.
+        if (!decoded) return {};
         for (std::size_t i = 0; i < segments_.size(); ++i) {
             if (segments_[i].place != DecodedPlace::scratch) continue;
-            const std::size_t start = buffer_starts[i];
-            const std::size_t end = i + 1 < segments_.size() ? buffer_starts[i + 1] : key_buffer_.size();
+            const std::size_t start = segments_[i].scratch_start;
+            const std::size_t end = i + 1 < segments_.size() ? segments_[i + 1].scratch_start : key_buffer_.size();
             segments_[i].key = std::string_view(key_buffer_).substr(start, end - start);
         }
         return {};
@@ -141,8 +139,8 @@ private:
     Scan<void> parse_simple_key() {
         const std::size_t start = pos_;
         const char c = char_at(text_, pos_);
-        KeySegment segment{.start = static_cast<std::uint32_t>(start)};
-        buffer_starts_.push_back(key_buffer_.size());
+        KeySegment segment{.start = static_cast<std::uint32_t>(start),
+                           .scratch_start = static_cast<std::uint32_t>(key_buffer_.size())};
         if (c == '"' || c == '\'') {
             const Scan<StringScan> scanned = scan_toml_string(text_, pos_, MultiLineStrings::refused, key_buffer_);
             if (!scanned) return std::unexpected(scanned.error());
@@ -156,7 +154,7 @@ private:
                     break;
             }
         } else {
-            while (pos_ < text_.size() && is_bare_key_character(text_[pos_])) ++pos_;
+            pos_ = skip_bare_key(text_, pos_);
             if (pos_ == start) return refuse_at(start);
             segment.key = text_.substr(start, pos_ - start);
         }
@@ -337,7 +335,6 @@ private:
     TableBuilder tables_;
     std::size_t pos_ = 0;
     std::vector<KeySegment> segments_;
-    std::vector<std::size_t> buffer_starts_;
     std::string key_buffer_;
     std::string value_buffer_;
     std::vector<OpenContainer> open_;

@@ -46,14 +46,18 @@ struct TableNode {
     HeaderDefinition header_definition = HeaderDefinition::allowed;
 };
 
+// The decoded key is held as a pointer and a 32-bit length, which keeps the node at 40 bytes.
 struct EntryNode {
-    std::string_view key;
+    const char* key_data = nullptr;
+    std::uint32_t key_size = 0;
     std::uint32_t key_start = 0;
     std::uint32_t key_end = 0;
     std::uint32_t written_key_start = 0;  // first character of the whole key on the line that made it
     std::uint32_t next = no_index;
     std::uint32_t item = no_index;  // index of a value, table or array of tables node
     TomlItemKind item_kind = TomlItemKind::none;
+
+    [[nodiscard]] std::string_view key() const { return {key_data, key_size}; }
 };
 
 struct PackedDatetime {

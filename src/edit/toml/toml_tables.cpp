@@ -22,8 +22,10 @@ std::string_view TableBuilder::keep(const KeySegment& segment) {
 
 std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind,
                                       std::uint32_t item) {
+    const std::string_view key = keep(segment);
     EntryNode entry;
-    entry.key = keep(segment);
+    entry.key_data = key.data();
+    entry.key_size = static_cast<std::uint32_t>(key.size());
     entry.key_start = segment.start;
     entry.key_end = segment.end;
     entry.written_key_start = segment.start;
@@ -37,7 +39,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
         store_.entries[owner.last_entry].next = index;
     }
     owner.last_entry = index;
-    owner.key_bits |= key_bit(entry.key);
+    owner.key_bits |= key_bit(key);
     ++owner.size;
     store_.index_entry(table, index);
     return index;

@@ -19,6 +19,7 @@ struct KeySegment {
     std::string_view key;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
+    std::uint32_t scratch_start = 0;  // where a key decoded into the scratch buffer begins there
     DecodedPlace place = DecodedPlace::document_text;
 };
 

@@ -93,6 +93,12 @@ TEST(TomlScalars, FloatsWithExponentsAndSpecialValues) {
         {"1.5", 1.5},           {"-0.0", -0.0},        {"+1e3", 1000.0},        {"6.626e-34", 6.626e-34},
         {"1_000.000_1", 1000.0001}, {"3E+2", 300.0},   {"1e05", 1e5},           {"0.1", 0.1},
         {"inf", inf},           {"+inf", inf},         {"-inf", -inf},
+        // Either side of what one exact multiplication or division can round: digits that fit
+        // in 53 bits and powers of ten up to 22, and the values just beyond.
+        {"1e22", 1e22},         {"1e23", 1e23},        {"4.35e-22", 4.35e-22},  {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"9007199254740992.0", 9007199254740992.0},   {"9007199254740993.0", 9007199254740993.0},
+        {"0.30000000000000004", 0.30000000000000004}, {"123456789012345678901234567890.0", 123456789012345678901234567890.0},
+        {"-0e999", -0.0},       {"5e-324", 5e-324},    {"2.2250738585072014e-308", 2.2250738585072014e-308},
     };
     for (const FloatCase& c : cases) {
         const TomlDocument document = parse_or_fail(std::string("v = ") + c.text);
