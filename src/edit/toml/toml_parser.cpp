@@ -60,9 +60,11 @@ private:
         ++pos_;
         // Eight bytes at a time while none of them is a control character.
         while (pos_ + 8 <= text_.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text_.data() + pos_, 8);
-            if (has_control_byte(word)) break;
+            const std::uint64_t stops = control_bytes(load_word(text_.data() + pos_));
+            if (stops != 0) {
+                pos_ += first_flagged(stops);
+                break;
+            }
             pos_ += 8;
         }
         for (; pos_ < text_.size(); ++pos_) {

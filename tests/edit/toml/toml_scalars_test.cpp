@@ -160,5 +160,48 @@ TEST(TomlScalars, DatesAndTimesKeepWhichPartsWereWritten) {
     }
 }
 
+
+// Strings and comments are scanned eight bytes at a time: a byte that ends or breaks the run must
+// be found at every position within and across those words.
+struct RunBreakCase {
+    const char* description;
+    std::string prefix;  // text before the run of letters
+    char breaker;        // the byte placed after the run
+    std::string suffix;  // text after it
+    bool accepted;
+    std::string decoded;  // the string's value when accepted, with {} standing for the run
+};
+
+TEST(TomlScalars, BytesThatEndARunAreFoundAtEveryPosition) {
+    const RunBreakCase cases[] = {
+        {"control character in a basic string", "v = \"", '\x01', "\"", false, ""},
+        {"DEL in a literal string", "v = '", '\x7F', "'", false, ""},
+        {"tab in a basic string", "v = \"", '\t', "z\"", true, "{}\tz"},
+        {"escape in a basic string", "v = \"", '\\', "tz\"", true, "{}\tz"},
+        {"backslash in a literal string", "v = '", '\\', "z'", true, "{}\\z"},
+        {"quote inside a multi-line literal string", "v = '''", '\'', "z'''", true, "{}'z"},
+        {"line feed in a basic string", "v = \"", '\n', "\"", false, ""},
+        {"closing quote", "v = \"", '"', "", true, "{}"},
+        {"control character in a comment", "v = 1 #", '\x02', "", false, ""},
+        {"line end after a comment", "v = 1 #", '\n', "w = 2", true, ""},
+    };
+    for (const RunBreakCase& c : cases) {
+        for (std::size_t length = 0; length <= 20; ++length) {
+            const std::string run(length, 'a');
+            const std::string text = c.prefix + run + c.breaker + c.suffix;
+            const auto document = parse_toml_document(text);
+            ASSERT_EQ(document.has_value(), c.accepted) << c.description << ", run of " << length;
+            if (!c.accepted) {
+                EXPECT_EQ(document.error().offset, c.prefix.size() + length) << c.description << ", run of " << length;
+                continue;
+            }
+            if (c.decoded.empty()) continue;
+            std::string expected = c.decoded;
+            expected.replace(expected.find("{}"), 2, run);
+            EXPECT_EQ(value_of(*document).as_string(), expected) << c.description << ", run of " << length;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vellumtide
