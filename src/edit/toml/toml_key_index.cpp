@@ -69,10 +69,8 @@ void KeyIndex::grow() {
     }
 }
 
-std::uint32_t TomlStore::find_entry(std::uint32_t table, std::string_view key) const {
-    const TableNode& node = tables[table];
+std::uint32_t TomlStore::search_entry(const TableNode& node, std::string_view key) const {
     if (node.key_index != no_index) return key_indices[node.key_index].find(entries, key);
-    if ((node.key_bits & key_bit(key)) == 0) return no_index;
     // The first byte is compared before the rest, as most keys of a table differ there.
     for (std::uint32_t entry = node.first_entry; entry != no_index; entry = entries[entry].next) {
         const std::string_view listed = entries[entry].key();

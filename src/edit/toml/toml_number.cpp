@@ -11,22 +11,29 @@ namespace {
 
 constexpr std::uint64_t int64_magnitude_limit = std::uint64_t{1} << 63;
 
-int digit_value(char c, int radix) {
-    const int value = hex_digit_value(c);
-    return value >= 0 && value < radix ? value : -1;
+// The radix is a template argument, so that decimal digits, by far the most common, are told by
+// one comparison.
+template <int radix>
+int digit_value(char c) {
+    if constexpr (radix == 10) {
+        return is_digit(c) ? c - '0' : -1;
+    } else {
+        const int value = hex_digit_value(c);
+        return value >= 0 && value < radix ? value : -1;
+    }
 }
 
 // Digits of `radix` with single underscores between them, starting at `pos` with a digit.
-// Appends the digits to `digits` when given. Returns the end.
-Scan<std::size_t> scan_digits(std::string_view text, std::size_t pos, int radix, std::string* digits) {
-    if (digit_value(char_at(text, pos), radix) < 0) return refuse_at(pos);
+// Returns the end.
+template <int radix>
+Scan<std::size_t> scan_digits(std::string_view text, std::size_t pos) {
+    if (digit_value<radix>(char_at(text, pos)) < 0) return refuse_at(pos);
     while (pos < text.size()) {
         const char c = text[pos];
-        if (digit_value(c, radix) >= 0) {
-            if (digits) digits->push_back(c);
+        if (digit_value<radix>(c) >= 0) {
             ++pos;
         } else if (c == '_') {
-            if (digit_value(char_at(text, pos + 1), radix) < 0) return refuse_at(pos + 1);
+            if (digit_value<radix>(char_at(text, pos + 1)) < 0) return refuse_at(pos + 1);
             ++pos;
         } else {
             break;
@@ -36,27 +43,38 @@ Scan<std::size_t> scan_digits(std::string_view text, std::size_t pos, int radix,
 }
 
 // Accumulates the digits of [start, end) in `radix`, refusing values above `limit`.
-Scan<std::uint64_t> accumulate(std::string_view text, std::size_t start, std::size_t end, int radix,
-                               std::uint64_t limit, std::size_t number_start) {
+template <int radix>
+Scan<std::uint64_t> accumulate(std::string_view text, std::size_t start, std::size_t end, std::uint64_t limit,
+                               std::size_t number_start) {
     std::uint64_t value = 0;
     for (std::size_t i = start; i < end; ++i) {
         if (text[i] == '_') continue;
-        const auto digit = static_cast<std::uint64_t>(digit_value(text[i], radix));
+        const auto digit = static_cast<std::uint64_t>(digit_value<radix>(text[i]));
         if (value > (limit - digit) / static_cast<std::uint64_t>(radix)) return refuse_at(number_start);
         value = value * static_cast<std::uint64_t>(radix) + digit;
     }
     return value;
 }
 
-Scan<NumberScan> scan_prefixed_integer(std::string_view text, std::size_t pos) {
-    const char prefix = text[pos + 1];
-    const int radix = prefix == 'x' ? 16 : prefix == 'o' ? 8 : 2;
-    const Scan<std::size_t> end = scan_digits(text, pos + 2, radix, nullptr);
+template <int radix>
+Scan<NumberScan> scan_integer_in_radix(std::string_view text, std::size_t pos) {
+    const Scan<std::size_t> end = scan_digits<radix>(text, pos + 2);
     if (!end) return std::unexpected(end.error());
     const Scan<std::uint64_t> value =
-        accumulate(text, pos + 2, *end, radix, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()), pos);
+        accumulate<radix>(text, pos + 2, *end, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()), pos);
     if (!value) return std::unexpected(value.error());
     return NumberScan{.end = *end, .kind = NumberKind::integer, .integer = static_cast<std::int64_t>(*value)};
+}
+
+Scan<NumberScan> scan_prefixed_integer(std::string_view text, std::size_t pos) {
+    switch (text[pos + 1]) {
+        case 'x':
+            return scan_integer_in_radix<16>(text, pos);
+        case 'o':
+            return scan_integer_in_radix<8>(text, pos);
+        default:
+            return scan_integer_in_radix<2>(text, pos);
+    }
 }
 
 Scan<NumberScan> scan_special_float(std::string_view text, std::size_t pos, std::size_t word) {
@@ -161,14 +179,14 @@ Scan<NumberScan> scan_toml_number(std::string_view text, std::size_t pos, std::s
 
     // The integer part: no leading zeros. Its digits are copied only when the number is a float.
     if (char_at(text, int_start) == '0' && (is_digit(second) || second == '_')) return refuse_at(int_start + 1);
-    const Scan<std::size_t> int_end = scan_digits(text, int_start, 10, nullptr);
+    const Scan<std::size_t> int_end = scan_digits<10>(text, int_start);
     if (!int_end) return std::unexpected(int_end.error());
     std::size_t end = *int_end;
 
     const char after = char_at(text, end);
     if (after != '.' && after != 'e' && after != 'E') {
         const std::uint64_t limit = first == '-' ? int64_magnitude_limit : int64_magnitude_limit - 1;
-        const Scan<std::uint64_t> magnitude = accumulate(text, int_start, end, 10, limit, pos);
+        const Scan<std::uint64_t> magnitude = accumulate<10>(text, int_start, end, limit, pos);
         if (!magnitude) return std::unexpected(magnitude.error());
         const std::int64_t value = first == '-' ? static_cast<std::int64_t>(0 - *magnitude)
                                                 : static_cast<std::int64_t>(*magnitude);
@@ -177,7 +195,7 @@ Scan<NumberScan> scan_toml_number(std::string_view text, std::size_t pos, std::s
 
     FloatParts parts{.negative = first == '-', .integer_digits = {int_start, end}};
     if (after == '.') {
-        const Scan<std::size_t> fraction_end = scan_digits(text, end + 1, 10, nullptr);
+        const Scan<std::size_t> fraction_end = scan_digits<10>(text, end + 1);
         if (!fraction_end) return std::unexpected(fraction_end.error());
         parts.fraction_digits = {end + 1, *fraction_end};
         end = *fraction_end;
@@ -185,7 +203,7 @@ Scan<NumberScan> scan_toml_number(std::string_view text, std::size_t pos, std::s
     if (char_at(text, end) == 'e' || char_at(text, end) == 'E') {
         ++end;
         if (char_at(text, end) == '+' || char_at(text, end) == '-') parts.exponent_negative = text[end++] == '-';
-        const Scan<std::size_t> exponent_end = scan_digits(text, end, 10, nullptr);
+        const Scan<std::size_t> exponent_end = scan_digits<10>(text, end);
         if (!exponent_end) return std::unexpected(exponent_end.error());
         parts.exponent_digits = {end, *exponent_end};
         end = *exponent_end;

@@ -254,14 +254,14 @@ private:
     }
 
     Scan<void> place_scalar(ValueSlot slot) {
-        const std::size_t start = pos_;
-        Scan<ScalarScan> scalar = scan_toml_scalar(text_, pos_, store_.strings, value_buffer_);
-        if (!scalar) return std::unexpected(scalar.error());
-        scalar->node.has_range = true;
-        scalar->node.start = static_cast<std::uint32_t>(start);
-        scalar->node.end = static_cast<std::uint32_t>(scalar->end);
-        pos_ = scalar->end;
-        place(slot, store_.values.push(scalar->node));
+        ValueNode node;
+        const Scan<std::size_t> end = scan_toml_scalar(text_, pos_, store_.strings, value_buffer_, node);
+        if (!end) return std::unexpected(end.error());
+        node.has_range = true;
+        node.start = static_cast<std::uint32_t>(pos_);
+        node.end = static_cast<std::uint32_t>(*end);
+        pos_ = *end;
+        place(slot, store_.values.push(node));
         return {};
     }
 

@@ -148,11 +148,19 @@ struct TomlStore {
 
     [[nodiscard]] std::string_view text() const { return source; }
     // The entry of `table` with the decoded `key`, or no_index.
-    [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const;
+    [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const {
+        const TableNode& node = tables[table];
+        // Most keys looked up in a small table are new there, and its key bits tell so at once.
+        if (node.key_index == no_index && (node.key_bits & key_bit(key)) == 0) return no_index;
+        return search_entry(node, key);
+    }
     // Makes a new entry of `table` findable; it is already linked into the table.
     void index_entry(std::uint32_t table, std::uint32_t entry);
     // Forgets every node and string, keeping the node blocks for the next parse.
     void clear();
+
+private:
+    [[nodiscard]] std::uint32_t search_entry(const TableNode& node, std::string_view key) const;
 };
 
 // Hands the store of an ended document to the next parse.

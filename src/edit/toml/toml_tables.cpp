@@ -41,7 +41,8 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     owner.last_entry = index;
     owner.key_bits |= key_bit(key);
     ++owner.size;
-    store_.index_entry(table, index);
+    // Small tables are searched by walking their list; only larger ones keep a key index.
+    if (owner.key_index != no_index || owner.size > largest_listed_table) store_.index_entry(table, index);
     return index;
 }
 
