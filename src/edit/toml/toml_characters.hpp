@@ -40,8 +40,9 @@ inline constexpr auto bare_key_characters = [] {
 
 // Eight bytes at a time: a word read from the text in memory order, and masks holding the high
 // bit of each byte that matches. In a mask the lowest flagged byte is always exact; bytes above
-// it may be flagged falsely, so only the first match is ever used.
-static_assert(std::endian::native == std::endian::little, "the eight-byte scans read words in little-endian order");
+// it may be flagged falsely, so only the first match is ever used. Words are read in
+// little-endian order, so the first byte in the text is the lowest.
+static_assert(std::endian::native == std::endian::little);
 
 inline constexpr std::uint64_t ones = 0x0101010101010101ULL;
 inline constexpr std::uint64_t highs = 0x8080808080808080ULL;

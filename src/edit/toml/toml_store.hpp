@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,9 +47,13 @@ struct TableNode {
     HeaderDefinition header_definition = HeaderDefinition::allowed;
 };
 
-// The decoded key is held as a pointer and a 32-bit length, which keeps the node at 40 bytes.
+// Where the decoded text of an entry's key lies: in the document's text (a bare key, or a quoted
+// one without escapes) or in TomlStore::decoded_keys.
+enum class KeyText : std::uint8_t { document, decoded };
+
+// Offsets rather than pointers keep the node at 32 bytes; entries are the most numerous nodes.
 struct EntryNode {
-    const char* key_data = nullptr;
+    std::uint32_t key_offset = 0;  // into the text that `key_text` names
     std::uint32_t key_size = 0;
     std::uint32_t key_start = 0;
     std::uint32_t key_end = 0;
@@ -56,8 +61,7 @@ struct EntryNode {
     std::uint32_t next = no_index;
     std::uint32_t item = no_index;  // index of a value, table or array of tables node
     TomlItemKind item_kind = TomlItemKind::none;
-
-    [[nodiscard]] std::string_view key() const { return {key_data, key_size}; }
+    KeyText key_text = KeyText::document;
 };
 
 struct PackedDatetime {
@@ -121,11 +125,13 @@ struct ArrayOfTablesNode {
     return std::uint32_t{1} << ((key.size() + first + last * 5) & 31);
 }
 
+struct TomlStore;
+
 // Open-addressing index of the entries of one table by decoded key.
 class KeyIndex {
 public:
-    [[nodiscard]] std::uint32_t find(const BlockArena<EntryNode>& entries, std::string_view key) const;
-    void insert(const BlockArena<EntryNode>& entries, std::uint32_t entry);
+    [[nodiscard]] std::uint32_t find(const TomlStore& store, std::string_view key) const;
+    void insert(const TomlStore& store, std::uint32_t entry);
 
 private:
     struct Slot {
@@ -144,7 +150,13 @@ struct TomlStore {
     BlockArena<ValueNode> values;
     BlockArena<ArrayOfTablesNode> arrays_of_tables;
     StringPool strings;
+    std::string decoded_keys;  // keys whose decoded text differs from their written text
     std::vector<KeyIndex> key_indices;
+
+    [[nodiscard]] std::string_view key_of(const EntryNode& entry) const {
+        const char* const base = entry.key_text == KeyText::document ? source.data() : decoded_keys.data();
+        return {base + entry.key_offset, entry.key_size};
+    }
 
     [[nodiscard]] std::string_view text() const { return source; }
     // The entry of `table` with the decoded `key`, or no_index.

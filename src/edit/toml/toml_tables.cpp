@@ -10,22 +10,25 @@ std::uint32_t TableBuilder::new_table(TableOrigin origin) {
     return store_.tables.push(node);
 }
 
-std::string_view TableBuilder::keep(const KeySegment& segment) {
+void TableBuilder::keep_key(const KeySegment& segment, EntryNode& entry) {
     switch (segment.place) {
         case DecodedPlace::document_text:
-            return segment.key;
+            entry.key_text = KeyText::document;
+            entry.key_offset = static_cast<std::uint32_t>(segment.key.data() - store_.source.data());
+            break;
         case DecodedPlace::scratch:
-            return store_.strings.store(segment.key);
+            entry.key_text = KeyText::decoded;
+            entry.key_offset = static_cast<std::uint32_t>(store_.decoded_keys.size());
+            store_.decoded_keys.append(segment.key);
+            break;
     }
-    return segment.key;
+    entry.key_size = static_cast<std::uint32_t>(segment.key.size());
 }
 
 std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind,
                                       std::uint32_t item) {
-    const std::string_view key = keep(segment);
     EntryNode entry;
-    entry.key_data = key.data();
-    entry.key_size = static_cast<std::uint32_t>(key.size());
+    keep_key(segment, entry);
     entry.key_start = segment.start;
     entry.key_end = segment.end;
     entry.written_key_start = segment.start;
@@ -39,7 +42,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
         store_.entries[owner.last_entry].next = index;
     }
     owner.last_entry = index;
-    owner.key_bits |= key_bit(key);
+    owner.key_bits |= key_bit(segment.key);
     ++owner.size;
     // Small tables are searched by walking their list; only larger ones keep a key index.
     if (owner.key_index != no_index || owner.size > largest_listed_table) store_.index_entry(table, index);
