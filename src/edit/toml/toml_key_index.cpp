@@ -85,7 +85,9 @@ void TomlStore::clear() {
     entries.clear();
     values.clear();
     arrays_of_tables.clear();
+    datetimes.clear();
     strings = StringPool();
+    decoded_strings.clear();
     decoded_keys.clear();
     key_indices.clear();
 }

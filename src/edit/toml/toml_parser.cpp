@@ -25,7 +25,8 @@ struct ValueSlot {
 // An array or inline table whose closing bracket has not been read yet.
 struct OpenContainer {
     std::uint32_t value;
-    std::uint32_t table;  // no_index for arrays
+    std::uint32_t table;                     // no_index for arrays
+    std::uint32_t last_element = no_index;  // of an array
 };
 
 class Parser {
@@ -209,13 +210,16 @@ private:
                 return;
             }
             case ValueSlot::Kind::array: {
+                // An array slot always belongs to the innermost open container: a value is
+                // placed before the container it opens is pushed.
+                OpenContainer& container = open_.back();
                 ArrayElements& elements = store_.values[slot.index].array;
                 if (elements.size == 0) {
                     elements.first = value;
                 } else {
-                    store_.values[elements.last].next = value;
+                    store_.values[container.last_element].next = value;
                 }
-                elements.last = value;
+                container.last_element = value;
                 ++elements.size;
                 return;
             }
@@ -228,13 +232,13 @@ private:
         node.has_range = true;
         node.start = static_cast<std::uint32_t>(pos_);
         if (kind == TomlValueKind::array) {
-            node.array = ArrayElements{no_index, no_index, 0};
+            node.array = ArrayElements{no_index, 0};
         } else {
             node.table = tables_.new_table(TableOrigin::inline_literal);
         }
         const std::uint32_t value = store_.values.push(node);
         place(slot, value);
-        open_.push_back(OpenContainer{value, kind == TomlValueKind::array ? no_index : node.table});
+        open_.push_back(OpenContainer{value, kind == TomlValueKind::array ? no_index : node.table, no_index});
         ++pos_;
         return value;
     }
@@ -255,7 +259,7 @@ private:
 
     Scan<void> place_scalar(ValueSlot slot) {
         ValueNode node;
-        const Scan<std::size_t> end = scan_toml_scalar(text_, pos_, store_.strings, value_buffer_, node);
+        const Scan<std::size_t> end = scan_toml_scalar(text_, pos_, store_, value_buffer_, node);
         if (!end) return std::unexpected(end.error());
         node.has_range = true;
         node.start = static_cast<std::uint32_t>(pos_);

@@ -8,21 +8,27 @@
 namespace vellumtide::toml_detail {
 namespace {
 
-Scan<std::size_t> scan_string_value(std::string_view text, std::size_t pos, StringPool& strings, std::string& scratch,
+Scan<std::size_t> scan_string_value(std::string_view text, std::size_t pos, TomlStore& store, std::string& scratch,
                                     ValueNode& node) {
     scratch.clear();
     const Scan<StringScan> scanned = scan_toml_string(text, pos, MultiLineStrings::allowed, scratch);
     if (!scanned) return std::unexpected(scanned.error());
-    std::string_view decoded = scanned->source;
+    node.kind = TomlValueKind::string;
     switch (scanned->decoded_in) {
         case DecodedIn::source:
+            node.string_text = StringText::document;
+            node.string = {static_cast<std::uint32_t>(scanned->source.data() - text.data()),
+                           static_cast<std::uint32_t>(scanned->source.size())};
             break;
-        case DecodedIn::buffer:
-            decoded = strings.store(std::string_view(scratch).substr(scanned->buffer_start));
+        case DecodedIn::buffer: {
+            const std::string_view decoded = store.strings.store(std::string_view(scratch).substr(scanned->buffer_start));
+            node.string_text = StringText::decoded;
+            node.string = {static_cast<std::uint32_t>(store.decoded_strings.size()),
+                           static_cast<std::uint32_t>(decoded.size())};
+            store.decoded_strings.push_back(decoded.data());
             break;
+        }
     }
-    node.kind = TomlValueKind::string;
-    node.string = {decoded.data(), static_cast<std::uint32_t>(decoded.size())};
     return scanned->end;
 }
 
@@ -50,24 +56,24 @@ Scan<std::size_t> scan_number_value(std::string_view text, std::size_t pos, std:
     return number->end;
 }
 
-Scan<std::size_t> scan_datetime_value(std::string_view text, std::size_t pos, ValueNode& node) {
+Scan<std::size_t> scan_datetime_value(std::string_view text, std::size_t pos, TomlStore& store, ValueNode& node) {
     const Scan<DatetimeScan> datetime = scan_toml_datetime(text, pos);
     if (!datetime) return std::unexpected(datetime.error());
     node.kind = TomlValueKind::datetime;
-    node.datetime = datetime->value;
+    node.datetime = store.datetimes.push(datetime->value);
     return datetime->end;
 }
 
 }  // namespace
 
-Scan<std::size_t> scan_toml_scalar(std::string_view text, std::size_t pos, StringPool& strings, std::string& scratch,
+Scan<std::size_t> scan_toml_scalar(std::string_view text, std::size_t pos, TomlStore& store, std::string& scratch,
                                    ValueNode& node) {
     const char c = char_at(text, pos);
     if (pos >= text.size()) return refuse_at(pos);
     switch (c) {
         case '"':
         case '\'':
-            return scan_string_value(text, pos, strings, scratch, node);
+            return scan_string_value(text, pos, store, scratch, node);
         case 't':
             return scan_word(text, pos, "true", true, node);
         case 'f':
@@ -81,7 +87,7 @@ Scan<std::size_t> scan_toml_scalar(std::string_view text, std::size_t pos, Strin
             break;
     }
     if (!is_digit(c)) return refuse_at(pos);
-    if (starts_datetime(text, pos)) return scan_datetime_value(text, pos, node);
+    if (starts_datetime(text, pos)) return scan_datetime_value(text, pos, store, node);
     return scan_number_value(text, pos, scratch, node);
 }
 

@@ -81,28 +81,40 @@ enum DatetimePart : std::uint8_t {
     has_numeric_offset = 32,
 };
 
+// The elements of an array, linked through ValueNode::next. The last one is known to the parser
+// while the array is open, and to no one after.
 struct ArrayElements {
     std::uint32_t first;
-    std::uint32_t last;
     std::uint32_t size;
 };
 
+// Where the decoded text of a string value lies.
+enum class StringText : std::uint8_t {
+    document,  // `location` is an offset into the document's text
+    decoded,   // `location` indexes TomlStore::decoded_strings
+};
+
+struct StringLocation {
+    std::uint32_t location;
+    std::uint32_t size;
+};
+
+// Payloads of at most eight bytes keep the node at 24 bytes; a datetime lives in
+// TomlStore::datetimes.
 struct ValueNode {
     TomlValueKind kind = TomlValueKind::boolean;
     bool has_range = false;
     bool dotted = false;  // an inline table made by a dotted key
+    StringText string_text = StringText::document;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     std::uint32_t next = no_index;  // next element of the same array
     union {
-        struct {
-            const char* data;
-            std::uint32_t size;
-        } string;
+        StringLocation string;
         std::int64_t integer;
         double floating;
         bool boolean;
-        PackedDatetime datetime;
+        std::uint32_t datetime;  // into TomlStore::datetimes
         ArrayElements array;
         std::uint32_t table;
     };
@@ -149,10 +161,17 @@ struct TomlStore {
     BlockArena<EntryNode> entries;
     BlockArena<ValueNode> values;
     BlockArena<ArrayOfTablesNode> arrays_of_tables;
+    BlockArena<PackedDatetime> datetimes;
     StringPool strings;
+    std::vector<const char*> decoded_strings;  // string values whose decoded text is kept in `strings`
     std::string decoded_keys;  // keys whose decoded text differs from their written text
     std::vector<KeyIndex> key_indices;
 
+    [[nodiscard]] std::string_view string_of(const ValueNode& value) const {
+        const char* const data = value.string_text == StringText::document ? source.data() + value.string.location
+                                                                           : decoded_strings[value.string.location];
+        return {data, value.string.size};
+    }
     [[nodiscard]] std::string_view key_of(const EntryNode& entry) const {
         const char* const base = entry.key_text == KeyText::document ? source.data() : decoded_keys.data();
         return {base + entry.key_offset, entry.key_size};
