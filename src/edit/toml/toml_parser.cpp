@@ -227,8 +227,7 @@ private:
     }
 
     std::uint32_t open_container(ValueSlot slot, TomlValueKind kind) {
-        ValueNode node;
-        node.kind = kind;
+        ValueNode node = blank_value_node(kind);
         node.has_range = true;
         node.start = static_cast<std::uint32_t>(pos_);
         if (kind == TomlValueKind::array) {
@@ -258,7 +257,7 @@ private:
     }
 
     Scan<void> place_scalar(ValueSlot slot) {
-        ValueNode node;
+        ValueNode node = blank_value_node(TomlValueKind::boolean);
         const Scan<std::size_t> end = scan_toml_scalar(text_, pos_, store_, value_buffer_, node);
         if (!end) return std::unexpected(end.error());
         node.has_range = true;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "edit/block_arena.hpp"
@@ -34,17 +35,17 @@ enum class HeaderDefinition : std::uint8_t { allowed, refused };
 inline constexpr std::uint32_t largest_listed_table = 16;
 
 struct TableNode {
-    std::uint32_t first_entry = no_index;
-    std::uint32_t last_entry = no_index;
-    std::uint32_t size = 0;
-    std::uint32_t next_element = no_index;  // next table of the same array of tables
-    std::uint32_t key_index = no_index;     // into TomlStore::key_indices, once the table is large
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
-    std::uint32_t key_bits = 0;  // one bit per entry key (key_bit): most keys not there are told at once
-    TableOrigin origin = TableOrigin::root;
-    bool has_range = false;
-    HeaderDefinition header_definition = HeaderDefinition::allowed;
+    std::uint32_t first_entry;
+    std::uint32_t last_entry;
+    std::uint32_t size;
+    std::uint32_t next_element;  // next table of the same array of tables
+    std::uint32_t key_index;     // into TomlStore::key_indices, once the table is large
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t key_bits;  // one bit per entry key (key_bit): most keys not there are told at once
+    TableOrigin origin;
+    bool has_range;
+    HeaderDefinition header_definition;
 };
 
 // Where the decoded text of an entry's key lies: in the document's text (a bare key, or a quoted
@@ -53,15 +54,15 @@ enum class KeyText : std::uint8_t { document, decoded };
 
 // Offsets rather than pointers keep the node at 32 bytes; entries are the most numerous nodes.
 struct EntryNode {
-    std::uint32_t key_offset = 0;  // into the text that `key_text` names
-    std::uint32_t key_size = 0;
-    std::uint32_t key_start = 0;
-    std::uint32_t key_end = 0;
-    std::uint32_t written_key_start = 0;  // first character of the whole key on the line that made it
-    std::uint32_t next = no_index;
-    std::uint32_t item = no_index;  // index of a value, table or array of tables node
-    TomlItemKind item_kind = TomlItemKind::none;
-    KeyText key_text = KeyText::document;
+    std::uint32_t key_offset;  // into the text that `key_text` names
+    std::uint32_t key_size;
+    std::uint32_t key_start;
+    std::uint32_t key_end;
+    std::uint32_t written_key_start;  // first character of the whole key on the line that made it
+    std::uint32_t next;
+    std::uint32_t item;  // index of a value, table or array of tables node
+    TomlItemKind item_kind;
+    KeyText key_text;
 };
 
 struct PackedDatetime {
@@ -102,13 +103,13 @@ struct StringLocation {
 // Payloads of at most eight bytes keep the node at 24 bytes; a datetime lives in
 // TomlStore::datetimes.
 struct ValueNode {
-    TomlValueKind kind = TomlValueKind::boolean;
-    bool has_range = false;
-    bool dotted = false;  // an inline table made by a dotted key
-    StringText string_text = StringText::document;
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
-    std::uint32_t next = no_index;  // next element of the same array
+    TomlValueKind kind;
+    bool has_range;
+    bool dotted;  // an inline table made by a dotted key
+    StringText string_text;
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t next;  // next element of the same array
     union {
         StringLocation string;
         std::int64_t integer;
@@ -118,16 +119,50 @@ struct ValueNode {
         ArrayElements array;
         std::uint32_t table;
     };
-    ValueNode() : integer(0) {}
 };
 
 struct ArrayOfTablesNode {
-    std::uint32_t first_table = no_index;
-    std::uint32_t last_table = no_index;
-    std::uint32_t size = 0;
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
+    std::uint32_t first_table;
+    std::uint32_t last_table;
+    std::uint32_t size;
+    std::uint32_t start;
+    std::uint32_t end;
 };
+
+// The node types are trivial, so that an arena block is not written before its nodes are
+// pushed; these make nodes with every field set.
+static_assert(std::is_trivially_default_constructible_v<TableNode> && std::is_trivially_default_constructible_v<EntryNode> &&
+              std::is_trivially_default_constructible_v<ValueNode> &&
+              std::is_trivially_default_constructible_v<ArrayOfTablesNode>);
+
+// A table of `origin` without entries or range.
+[[nodiscard]] constexpr TableNode empty_table_node(TableOrigin origin) {
+    return TableNode{.first_entry = no_index,
+                     .last_entry = no_index,
+                     .size = 0,
+                     .next_element = no_index,
+                     .key_index = no_index,
+                     .start = 0,
+                     .end = 0,
+                     .key_bits = 0,
+                     .origin = origin,
+                     .has_range = false,
+                     .header_definition = HeaderDefinition::allowed};
+}
+
+// A value of `kind` without range, payload zero.
+[[nodiscard]] inline ValueNode blank_value_node(TomlValueKind kind) {
+    ValueNode node;
+    node.kind = kind;
+    node.has_range = false;
+    node.dotted = false;
+    node.string_text = StringText::document;
+    node.start = 0;
+    node.end = 0;
+    node.next = no_index;
+    node.integer = 0;
+    return node;
+}
 
 // The bit of a key in TableNode::key_bits, from its length and its first and last bytes.
 [[nodiscard]] inline std::uint32_t key_bit(std::string_view key) {

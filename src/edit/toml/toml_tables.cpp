@@ -5,9 +5,7 @@
 namespace vellumtide::toml_detail {
 
 std::uint32_t TableBuilder::new_table(TableOrigin origin) {
-    TableNode node;
-    node.origin = origin;
-    return store_.tables.push(node);
+    return store_.tables.push(empty_table_node(origin));
 }
 
 void TableBuilder::keep_key(const KeySegment& segment, EntryNode& entry) {
@@ -32,6 +30,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     entry.key_start = segment.start;
     entry.key_end = segment.end;
     entry.written_key_start = segment.start;
+    entry.next = no_index;
     entry.item = item;
     entry.item_kind = kind;
     const std::uint32_t index = store_.entries.push(entry);
@@ -115,10 +114,8 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
     const std::uint32_t found = store_.find_entry(*parent, last.key);
     std::uint32_t array = no_index;
     if (found == no_index) {
-        ArrayOfTablesNode node;
-        node.start = header.start;
-        node.end = header.end;
-        array = store_.arrays_of_tables.push(node);
+        array = store_.arrays_of_tables.push(ArrayOfTablesNode{
+            .first_table = no_index, .last_table = no_index, .size = 0, .start = header.start, .end = header.end});
         add_entry(*parent, last, TomlItemKind::array_of_tables, array);
     } else if (store_.entries[found].item_kind == TomlItemKind::array_of_tables) {
         array = store_.entries[found].item;
@@ -151,8 +148,7 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
             if (in_inline_table) {
                 // Inside an inline table a dotted key makes an inline table without text of its own.
                 const std::uint32_t child = new_table(TableOrigin::inline_dotted);
-                ValueNode value;
-                value.kind = TomlValueKind::inline_table;
+                ValueNode value = blank_value_node(TomlValueKind::inline_table);
                 value.dotted = true;
                 value.table = child;
                 add_written_entry(table, segment, key.front(), TomlItemKind::value, store_.values.push(value));
