@@ -131,6 +131,7 @@ struct ArrayOfTablesNode {
 
 // The node types are trivial, so that an arena block is not written before its nodes are
 // pushed; these make nodes with every field set.
+static_assert(sizeof(EntryNode) == 32 && sizeof(ValueNode) == 24);
 static_assert(std::is_trivially_default_constructible_v<TableNode> && std::is_trivially_default_constructible_v<EntryNode> &&
               std::is_trivially_default_constructible_v<ValueNode> &&
               std::is_trivially_default_constructible_v<ArrayOfTablesNode>);
