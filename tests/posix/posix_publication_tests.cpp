@@ -79,6 +79,19 @@ std::function<void(std::string_view)> before_once(std::string operation, std::fu
     };
 }
 
+// Someone else moves the temporary file away and puts a file of its own under the same name.
+// Our temporary file moved away from its name, where it has one yet.
+void move_temporary_away(PosixPublication& test, const std::string& name) {
+    if (::access(test.path(name).c_str(), F_OK) != 0) return;  // unnamed until the rename
+    ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
+}
+
+void take_over_temporary_name(PosixPublication& test, HookedFileSystem& files) {
+    const std::string name = files.temporary_names.back();
+    move_temporary_away(test, name);
+    test.write(name, "intruder");
+}
+
 TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
     struct Case {
         const char* description;
@@ -89,12 +102,6 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
         const char* message;
         std::vector<std::pair<const char*, std::optional<std::string>>> files_after;
         const char* unnamed_message = nullptr;  // where an unnamed temporary file ends otherwise
-    };
-    // Our temporary file moved away from its name, where it has one, and another put there.
-    const auto take_name = [](PosixPublication& test, const std::string& name) {
-        if (::access(test.path(name).c_str(), F_OK) == 0) {
-            ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
-        }
     };
     const std::vector<Case> cases = {
         {"the configuration rewritten in place", "config.json", true, "open_for_reading",
@@ -141,37 +148,22 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
          [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "{\"other\": 1}"); }, changed,
          {{"config.json", "{\"other\": 1}"}}},
         {"the temporary file's name taken over by another file", "config.json", true, "check_location",
-         [&](PosixPublication& test, HookedFileSystem& files) {
-             const std::string name = files.temporary_names.back();
-             take_name(test, name);
-             test.write(name, "intruder");
-         },
-         redirection, {{"config.json", "{}"}}, changed},
+         take_over_temporary_name, redirection, {{"config.json", "{}"}}, changed},
         {"the temporary file's name taken over by a symbolic link just before the rename", "config.json", true,
          "rename_temporary",
-         [&](PosixPublication& test, HookedFileSystem& files) {
+         [](PosixPublication& test, HookedFileSystem& files) {
              const std::string name = files.temporary_names.back();
-             take_name(test, name);
+             move_temporary_away(test, name);
              test.write("intruder.json", "intruder");
              ASSERT_EQ(::symlink(test.path("intruder.json").c_str(), test.path(name).c_str()), 0);
          },
          changed, {{"config.json", "{}"}, {"intruder.json", "intruder"}}},
         {"the temporary file's name taken over by another file just before the rename", "config.json", true,
          "rename_temporary",
-         [&](PosixPublication& test, HookedFileSystem& files) {
-             const std::string name = files.temporary_names.back();
-             take_name(test, name);
-             test.write(name, "intruder");
-         },
-         changed, {{"config.json", "{}"}}},
+         take_over_temporary_name, changed, {{"config.json", "{}"}}},
         {"the temporary file's name taken over just before a new file's rename", "config.json", false,
          "rename_temporary",
-         [&](PosixPublication& test, HookedFileSystem& files) {
-             const std::string name = files.temporary_names.back();
-             take_name(test, name);
-             test.write(name, "intruder");
-         },
-         changed, {{"config.json", std::nullopt}}},
+         take_over_temporary_name, changed, {{"config.json", std::nullopt}}},
     };
     // Each row runs with a lease on the configuration (the caller owns the file or holds CAP_LEASE,
     // so a writer is seen at the re-check) and without one (the lock and the content re-check).
