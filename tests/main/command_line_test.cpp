@@ -5,16 +5,27 @@
 
 #include <vector>
 
+#include "main/os_text.hpp"
 #include "transaction/platform_file_system.hpp"
 
 namespace vellumtide {
 namespace {
 
+using test::absolute;
+using test::os;
+
 const std::string usage = std::string(usage_text) + "\n";
+
+// The arguments of one command line in the platform's own form.
+std::vector<OsString> os_arguments(const std::vector<std::string>& arguments) {
+    std::vector<OsString> converted;
+    for (const std::string& argument : arguments) converted.push_back(os(argument));
+    return converted;
+}
 
 struct UsageCase {
     const char* description;
-    std::vector<OsString> arguments;
+    std::vector<std::string> arguments;
     std::string expected_error_line;
 };
 
@@ -30,27 +41,27 @@ TEST(CommandLine, RefusalsPrintTheErrorLineAndUsageWithStatusTwo) {
         {"help after the sub-command", {"set", "--help"}, "missing option value\n"},
         {"help as an option name with a value", {"remove", "--help", "x"}, "unknown or repeated option\n"},
         {"value file with remove",
-         {"remove", "--format", "json", "--file", "/c.json", "--key", "/a", "--value-file", "/v"},
-         "/c.json: unknown or repeated option\n"},
+         {"remove", "--format", "json", "--file", absolute("/c.json"), "--key", "/a", "--value-file", absolute("/v")},
+         absolute("/c.json") + ": unknown or repeated option\n"},
         {"repeated format", {"remove", "--format", "json", "--format", "json"}, "unknown or repeated option\n"},
         {"repeated format with a bad second value", {"remove", "--format", "json", "--format", "xml"},
          "unknown or repeated option\n"},
         {"repeated key with a bad second value", {"remove", "--key", "/a", "--key", ""},
          "unknown or repeated option\n"},
-        {"repeated value file", {"set", "--value-file", "/v", "--value-file", "/w"}, "unknown or repeated option\n"},
+        {"repeated value file", {"set", "--value-file", absolute("/v"), "--value-file", absolute("/w")}, "unknown or repeated option\n"},
         {"option name in other case", {"remove", "--FILE", "/c.json"}, "unknown or repeated option\n"},
         {"a dangling value-file name with remove is a missing value",
-         {"remove", "--format", "json", "--file", "/c.json", "--key", "/a", "--value-file"},
-         "/c.json: missing option value\n"},
+         {"remove", "--format", "json", "--file", absolute("/c.json"), "--key", "/a", "--value-file"},
+         absolute("/c.json") + ": missing option value\n"},
         {"missing format shows the accepted file",
-         {"set", "--file", "/c.json", "--key", "/a", "--value-file", "/v.json"},
-         "/c.json: missing --format\n"},
+         {"set", "--file", absolute("/c.json"), "--key", "/a", "--value-file", absolute("/v.json")},
+         absolute("/c.json") + ": missing --format\n"},
         {"help as the file value is a relative path",
          {"remove", "--format", "json", "--file", "--help", "--key", "/a"},
          "--help: file paths must be absolute\n"},
         {"repeated file shows the first file",
-         {"remove", "--file", "/a.json", "--file", "/b.json"},
-         "/a.json: unknown or repeated option\n"},
+         {"remove", "--file", absolute("/a.json"), "--file", absolute("/b.json")},
+         absolute("/a.json") + ": unknown or repeated option\n"},
         {"option name not UTF-8", {"remove", "--f\xC0rmat", "json"}, "unknown or repeated option\n"},
         {"short option", {"remove", "-f", "json"}, "unknown or repeated option\n"},
         {"joined option and value", {"remove", "--format=json", "x"}, "unknown or repeated option\n"},
@@ -67,12 +78,12 @@ TEST(CommandLine, RefusalsPrintTheErrorLineAndUsageWithStatusTwo) {
          "invalid key pointer\n"},
         {"key not UTF-8", {"remove", "--key", "/\xFF"}, "invalid key pointer\n"},
         {"set without value file",
-         {"set", "--format", "json", "--file", "/c.json", "--key", "/a"},
-         "/c.json: missing option value\n"},
+         {"set", "--format", "json", "--file", absolute("/c.json"), "--key", "/a"},
+         absolute("/c.json") + ": missing option value\n"},
         {"missing file", {"remove", "--format", "json", "--key", "/a"}, "missing --file\n"},
         {"missing key shows the accepted file",
-         {"remove", "--file", "/etc/c.json", "--format", "json"},
-         "/etc/c.json: missing --key\n"},
+         {"remove", "--file", absolute("/etc/c.json"), "--format", "json"},
+         absolute("/etc/c.json") + ": missing --key\n"},
         {"relative configuration path",
          {"remove", "--format", "json", "--file", "c.json", "--key", "/a"},
          "c.json: file paths must be absolute\n"},
@@ -80,17 +91,18 @@ TEST(CommandLine, RefusalsPrintTheErrorLineAndUsageWithStatusTwo) {
          {"remove", "--format", "json", "--file", "", "--key", "/a"},
          ": file paths must be absolute\n"},
         {"relative value path shows the configuration path",
-         {"set", "--format", "json", "--file", "/c.json", "--key", "/a", "--value-file", "v.json"},
-         "/c.json: file paths must be absolute\n"},
+         {"set", "--format", "json", "--file", absolute("/c.json"), "--key", "/a", "--value-file", "v.json"},
+         absolute("/c.json") + ": file paths must be absolute\n"},
         {"tab in the configuration path is escaped",
-         {"remove", "--format", "json", "--file", "/a\tb", "--key", ""},
-         "/a\\tb: invalid key pointer\n"},
+         {"remove", "--format", "json", "--file", absolute("/a\tb"), "--key", ""},
+         absolute("/a\\tb") + ": invalid key pointer\n"},
         {"invalid UTF-8 in the path shows as a replacement character",
          {"remove", "--format", "json", "--file", "rel\xFF", "--key", "/a"},
          "rel\xEF\xBF\xBD: file paths must be absolute\n"},
     };
     for (const UsageCase& c : cases) {
-        const CommandLineOutcome outcome = run_command_line(c.arguments, platform_file_system());
+        const std::vector<OsString> arguments = os_arguments(c.arguments);
+        const CommandLineOutcome outcome = run_command_line(arguments, platform_file_system());
         EXPECT_EQ(outcome.exit_status, 2) << c.description;
         EXPECT_EQ(outcome.standard_output, "") << c.description;
         EXPECT_EQ(outcome.standard_error, c.expected_error_line + usage) << c.description;
@@ -98,7 +110,7 @@ TEST(CommandLine, RefusalsPrintTheErrorLineAndUsageWithStatusTwo) {
 }
 
 TEST(CommandLine, HelpAloneWritesUsageToStandardOutput) {
-    const std::vector<OsString> arguments{"--help"};
+    const std::vector<OsString> arguments{os("--help")};
     const CommandLineOutcome outcome = run_command_line(arguments, platform_file_system());
     EXPECT_EQ(outcome.exit_status, 0);
     EXPECT_EQ(outcome.standard_output, usage);
@@ -107,26 +119,27 @@ TEST(CommandLine, HelpAloneWritesUsageToStandardOutput) {
 }
 
 TEST(CommandLine, ValidLinesBuildTheRequest) {
-    const std::vector<OsString> set_arguments{"set",  "--value-file", "/v.json", "--key", "/a/b~1c",
-                                              "--file", "/dir/c.jsonc", "--format", "jsonc"};
+    const std::vector<OsString> set_arguments = os_arguments({"set", "--value-file", absolute("/v.json"), "--key",
+                                                              "/a/b~1c", "--file", absolute("/dir/c.jsonc"),
+                                                              "--format", "jsonc"});
     const auto set = parse_command_line(set_arguments);
     ASSERT_TRUE(set.has_value());
     const EditRequest& request = std::get<EditRequest>(*set);
     EXPECT_EQ(request.operation, Operation::set);
     EXPECT_EQ(request.format, Format::jsonc);
-    EXPECT_EQ(request.file, "/dir/c.jsonc");
+    EXPECT_EQ(request.file, os(absolute("/dir/c.jsonc")));
     EXPECT_EQ(request.key, (KeyPointer{"a", "b/c"}));
-    EXPECT_EQ(request.value_file, OsString("/v.json"));
+    EXPECT_EQ(request.value_file, os(absolute("/v.json")));
 
     // A value may itself look like an option, and a path need not be UTF-8.
-    const std::vector<OsString> remove_arguments{"remove", "--file", "/x\xFF", "--key", "/--file",
-                                                 "--format", "yaml"};
+    const std::vector<OsString> remove_arguments =
+        os_arguments({"remove", "--file", absolute("/x\xFF"), "--key", "/--file", "--format", "yaml"});
     const auto remove = parse_command_line(remove_arguments);
     ASSERT_TRUE(remove.has_value());
     const EditRequest& removal = std::get<EditRequest>(*remove);
     EXPECT_EQ(removal.operation, Operation::remove);
     EXPECT_EQ(removal.format, Format::yaml);
-    EXPECT_EQ(removal.file, "/x\xFF");
+    EXPECT_EQ(removal.file, os(absolute("/x\xFF")));
     EXPECT_EQ(removal.key, (KeyPointer{"--file"}));
     EXPECT_FALSE(removal.value_file.has_value());
 }

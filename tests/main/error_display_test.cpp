@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "main/os_text.hpp"
+
 namespace vellumtide {
 namespace {
 
@@ -27,13 +29,13 @@ TEST(ErrorDisplay, EscapesControlCharactersOfThePath) {
     };
     for (const auto& c : cases) {
         const EditError error = EditError::plain("could not open configuration file", ErrorInput::configuration);
-        EXPECT_EQ(format_error_line(error, c.path), c.shown + ": could not open configuration file\n") << c.path;
+        EXPECT_EQ(format_error_line(error, test::os(c.path)), c.shown + ": could not open configuration file\n") << c.path;
     }
 }
 
 TEST(ErrorDisplay, PositionedErrorsShowLineAndColumn) {
     const EditError error = EditError::at_offset("invalid JSON syntax", "{\n  x", 4);
-    EXPECT_EQ(format_error_line(error, OsString("/c.json")), "/c.json: 2:3: invalid JSON syntax\n");
+    EXPECT_EQ(format_error_line(error, test::os("/c.json")), "/c.json: 2:3: invalid JSON syntax\n");
     EXPECT_EQ(format_error_line(error, std::nullopt), "2:3: invalid JSON syntax\n");
 }
 

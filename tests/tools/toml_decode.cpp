@@ -3,11 +3,21 @@
 #include <cstdio>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "edit/toml/toml_document.hpp"
 #include "edit/utf8.hpp"
 #include "toml_tagged_json.hpp"
 
 int main() {
+#ifdef _WIN32
+    // Bytes as they are: no CR LF translation, and a Ctrl-Z is no end of input.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::string input;
     char chunk[65536];
     std::size_t read = 0;

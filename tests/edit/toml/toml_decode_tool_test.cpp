@@ -19,8 +19,13 @@ DecodeRun run_decoder(std::string_view input) {
     const std::filesystem::path in = dir / "vellumtide_toml_decode_in.toml";
     const std::filesystem::path out = dir / "vellumtide_toml_decode_out.json";
     std::ofstream(in, std::ios::binary) << input;
-    const std::string command = std::string("\"") + TOML_DECODE_PATH + "\" < \"" + in.string() + "\" > \"" +
-                                out.string() + "\"";
+    std::string command = std::string("\"") + TOML_DECODE_PATH + "\" < \"" + in.string() + "\" > \"" +
+                          out.string() + "\"";
+#ifdef _WIN32
+    // cmd.exe drops the first and the last quote of a line that holds more than two: one more pair
+    // around the whole line keeps the quotes of each path.
+    command = "\"" + command + "\"";
+#endif
     const int status = std::system(command.c_str());
     std::ostringstream output;
     output << std::ifstream(out, std::ios::binary).rdbuf();
