@@ -29,7 +29,8 @@ TEST(ErrorDisplay, EscapesControlCharactersOfThePath) {
     };
     for (const auto& c : cases) {
         const EditError error = EditError::plain("could not open configuration file", ErrorInput::configuration);
-        EXPECT_EQ(format_error_line(error, test::os(c.path)), c.shown + ": could not open configuration file\n") << c.path;
+        EXPECT_EQ(format_error_line(error, test::os(c.path)), c.shown + ": could not open configuration file\n")
+            << c.path;
     }
 }
 
