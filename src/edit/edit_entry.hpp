@@ -1,6 +1,7 @@
 // The one door from the file transaction to the format editors.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,15 @@ struct EditOutcome {
     std::optional<std::string> changed;
 };
 
-// Checks both texts for UTF-8, strips and restores the byte-order mark, runs the editor of
-// `format` and decides whether anything changed. A present `value` makes the request a "set".
+// Checks both texts for size and UTF-8, strips and restores the byte-order mark, runs the editor
+// of `format` and decides whether anything changed. A present `value` makes the request a "set".
+// A configuration, value or edited configuration longer than `max_text_size` bytes (after the
+// mark) is refused with "configuration is too large" or "value is too large".
 [[nodiscard]] Result<EditOutcome> run_edit_entry(Format format, std::optional<std::string_view> configuration,
                                                  const KeyPointer& key, std::optional<std::string_view> value);
+// The same under a smaller size limit, so that tests reach the refusals without gigabytes.
+[[nodiscard]] Result<EditOutcome> run_edit_entry(Format format, std::optional<std::string_view> configuration,
+                                                 const KeyPointer& key, std::optional<std::string_view> value,
+                                                 std::size_t size_limit);
 
 }  // namespace vellumtide

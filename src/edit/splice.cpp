@@ -3,14 +3,11 @@
 
 #include <algorithm>
 
+#include "edit/editor_contract.hpp"
 #include "edit/utf8.hpp"
 
 namespace vellumtide {
 namespace {
-
-EditError cannot_preserve() {
-    return EditError::plain("cannot preserve surrounding configuration with this edit", ErrorInput::configuration);
-}
 
 bool fits(std::string_view text, const Splice& splice, std::uint64_t bound) {
     return splice.end <= bound && splice.start <= splice.end && is_character_boundary(text, splice.start) &&
@@ -27,7 +24,7 @@ Result<std::string> apply_splices(std::string_view text, SpliceList splices) {
     std::uint64_t bound = text.size();
     std::size_t added = 0;
     for (auto splice = splices.rbegin(); splice != splices.rend(); ++splice) {
-        if (!fits(text, *splice, bound)) return std::unexpected(cannot_preserve());
+        if (!fits(text, *splice, bound)) return std::unexpected(cannot_preserve_configuration());
         bound = splice->start;
         added += splice->replacement.size();
     }
@@ -54,7 +51,7 @@ Result<ByteRange> find_separator_comma(std::string_view text, std::uint64_t from
         const std::string_view rest = text.substr(i, to - i);
         if (slash_comments == SlashComments::skipped && rest.size() >= 2 && rest.starts_with("/*")) {
             const std::size_t close = rest.find("*/", 2);
-            if (close == std::string_view::npos) return std::unexpected(cannot_preserve());
+            if (close == std::string_view::npos) return std::unexpected(cannot_preserve_configuration());
             i += close + 2;
             continue;
         }
@@ -71,7 +68,7 @@ Result<ByteRange> find_separator_comma(std::string_view text, std::uint64_t from
         const std::size_t length = utf8_sequence_length(rest);
         i += length == 0 ? 1 : length;
     }
-    return std::unexpected(cannot_preserve());
+    return std::unexpected(cannot_preserve_configuration());
 }
 
 }  // namespace vellumtide

@@ -1,7 +1,9 @@
-// The edit entry: UTF-8 checks, byte-order marks and the "unchanged" decision, through the JSON editor.
+// The edit entry: size and UTF-8 checks, byte-order marks and the "unchanged" decision, through the JSON editor.
 #include "edit/edit_entry.hpp"
 
 #include <gtest/gtest.h>
+
+#include "edit/editor_contract.hpp"
 
 namespace vellumtide {
 namespace {
@@ -21,6 +23,25 @@ struct EntryCase {
     ErrorInput error_input = ErrorInput::configuration;
 };
 
+Result<EditOutcome> run_case(const EntryCase& c, std::size_t size_limit) {
+    std::optional<std::string_view> configuration;
+    if (c.configuration) configuration = *c.configuration;
+    std::optional<std::string_view> value;
+    if (c.value) value = *c.value;
+    return run_edit_entry(Format::json, configuration, c.key, value, size_limit);
+}
+
+void expect_outcome(const EntryCase& c, const Result<EditOutcome>& outcome) {
+    if (c.error) {
+        ASSERT_FALSE(outcome.has_value()) << c.description;
+        EXPECT_EQ(std::string_view(outcome.error().message.text()), c.error) << c.description;
+        EXPECT_EQ(outcome.error().input, c.error_input) << c.description;
+    } else {
+        ASSERT_TRUE(outcome.has_value()) << c.description << ": " << outcome.error().message.text();
+        EXPECT_EQ(outcome->changed, c.changed) << c.description;
+    }
+}
+
 TEST(EditEntry, HandlesEncodingsAndMarks) {
     const EntryCase cases[] = {
         {"a mark alone is an existing empty file", with_bom(""), {"a"}, "1", {}, "expected a JSON object"},
@@ -36,21 +57,27 @@ TEST(EditEntry, HandlesEncodingsAndMarks) {
         {"a mark followed by invalid bytes", with_bom("\x80"), {"a"}, std::nullopt, {},
          "configuration is not UTF-8"},
     };
-    for (const EntryCase& c : cases) {
-        std::optional<std::string_view> configuration;
-        if (c.configuration) configuration = *c.configuration;
-        std::optional<std::string_view> value;
-        if (c.value) value = *c.value;
-        const Result<EditOutcome> outcome = run_edit_entry(Format::json, configuration, c.key, value);
-        if (c.error) {
-            ASSERT_FALSE(outcome.has_value()) << c.description;
-            EXPECT_EQ(std::string_view(outcome.error().message.text()), c.error) << c.description;
-            EXPECT_EQ(outcome.error().input, c.error_input) << c.description;
-        } else {
-            ASSERT_TRUE(outcome.has_value()) << c.description << ": " << outcome.error().message.text();
-            EXPECT_EQ(outcome->changed, c.changed) << c.description;
-        }
-    }
+    for (const EntryCase& c : cases) expect_outcome(c, run_case(c, max_text_size));
+}
+
+TEST(EditEntry, RefusesTextsOverTheSizeLimit) {
+    constexpr std::size_t limit = 16;
+    const EntryCase cases[] = {
+        {"a configuration at the limit is edited", R"({"a": 1, "b": 2})", {"a"}, "3", R"({"a": 3, "b": 2})"},
+        {"one byte over the limit", R"({"a": 1, "bb": 2})", {"a"}, "3", {}, "configuration is too large"},
+        {"the size is checked before the encoding", "ÿ" + std::string(limit, ' '), {"a"}, "3", {},
+         "configuration is too large"},
+        {"the mark is not counted", with_bom(R"({"a": 1, "b": 2})"), {"a"}, "3", with_bom(R"({"a": 3, "b": 2})")},
+        {"a value over the limit", std::string("{}"), {"a"}, R"("0123456789abcde")", {}, "value is too large",
+         ErrorInput::value},
+        {"both over the limit reports the configuration", std::string(limit + 1, ' '), {"a"},
+         std::string(limit + 1, ' '), {}, "configuration is too large"},
+        {"an edit that grows past the limit is not written", R"({"a": 1})", {"a"}, R"("0123456789")", {},
+         "configuration is too large"},
+        {"a remove of an absent key in a text at the limit", std::string(limit - 2, ' ') + "{}", {"a"},
+         std::nullopt, std::nullopt},
+    };
+    for (const EntryCase& c : cases) expect_outcome(c, run_case(c, limit));
 }
 
 TEST(EditEntry, JsoncAllowsCommentsWhereJsonRefuses) {

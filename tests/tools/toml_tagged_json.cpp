@@ -130,6 +130,7 @@ struct OpenValue {
     TomlNodeRange<TomlEntry>::iterator next_entry;
     TomlNodeRange<TomlEntry>::iterator end_entry;
     TomlValue::ElementRange::iterator next_element;
+    TomlValue::ElementRange::iterator end_element;
     TomlValueKind kind;
     bool first = true;
 };
@@ -137,7 +138,8 @@ struct OpenValue {
 OpenValue open_value(std::string& out, const TomlValue& value) {
     if (value.kind() == TomlValueKind::array) {
         out.push_back('[');
-        return OpenValue{.next_element = value.elements().begin(), .kind = TomlValueKind::array};
+        const TomlValue::ElementRange elements = value.elements();
+        return OpenValue{.next_element = elements.begin(), .end_element = elements.end(), .kind = TomlValueKind::array};
     }
     out.push_back('{');
     const TomlNodeRange<TomlEntry> entries = value.as_table().entries();
@@ -147,7 +149,7 @@ OpenValue open_value(std::string& out, const TomlValue& value) {
 // The next member of `open` to write, with its key written already; none when it is done.
 std::optional<TomlValue> next_member(std::string& out, OpenValue& open) {
     if (open.kind == TomlValueKind::array) {
-        if (open.next_element == TomlValue::ElementRange::iterator()) return std::nullopt;
+        if (open.next_element == open.end_element) return std::nullopt;
         if (!open.first) out.push_back(',');
         open.first = false;
         return *open.next_element++;

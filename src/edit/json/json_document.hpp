@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "edit/index_range.hpp"
-#include "edit/json/json_node_arena.hpp"
+#include "edit/json/json_node.hpp"
 
 namespace vellumtide {
 

@@ -8,10 +8,7 @@
 namespace vellumtide {
 namespace {
 
-std::unexpected<EditError> cannot_preserve() {
-    return std::unexpected(
-        EditError::plain("cannot preserve surrounding configuration with this edit", ErrorInput::configuration));
-}
+std::unexpected<EditError> cannot_preserve() { return std::unexpected(cannot_preserve_configuration()); }
 
 bool holds_value(JsonValue found, const JsonNewValue& value) {
     return json_values_equal(found, value.root) || found.source() == value.text;

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "edit/edit_error.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/json/json_document.hpp"
-#include "edit/json/json_editor.hpp"
 #include "edit/key_pointer.hpp"
 
 namespace vellumtide {

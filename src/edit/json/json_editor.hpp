@@ -4,13 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "edit/editor_result.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/key_pointer.hpp"
 
 namespace vellumtide {
-
-enum class CommentsAllowed { no, yes };
-enum class ConfigurationPresence { absent, existed };
 
 // A present `value` is a "set", its absence a "remove".
 [[nodiscard]] EditorResult run_json_editor(std::string_view configuration, const KeyPointer& key,

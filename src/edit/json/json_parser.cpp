@@ -156,7 +156,7 @@ private:
         return true;
     }
 
-    bool has_room() const { return nodes_.size() < JsonNodeArena::max_nodes; }
+    bool has_room() const { return nodes_.size() < JsonNodeArena::max_size; }
 
     std::string_view text_;
     JsonTokenizer tokenizer_;

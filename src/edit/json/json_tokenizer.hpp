@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "edit/json/json_editor.hpp"
+#include "edit/editor_contract.hpp"
 #include "edit/json/json_lexical_rules.hpp"
 
 namespace vellumtide {

@@ -1,40 +1,13 @@
-// Growable node storage that never moves what it holds, and a pool for decoded strings.
+// A pool for the decoded strings of a document (its nodes live in BlockArenas).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 namespace vellumtide::toml_detail {
-
-// A sequence of nodes addressed by index, stored in fixed-size blocks: growing never copies
-// the nodes already stored and never leaves more than one block unused.
-template <class T>
-class ChunkedVector {
-public:
-    static constexpr std::size_t block_bits = 12;
-    static constexpr std::size_t block_size = std::size_t{1} << block_bits;
-
-    [[nodiscard]] std::uint32_t size() const { return size_; }
-
-    std::uint32_t push_back(const T& node) {
-        if ((size_ & (block_size - 1)) == 0) blocks_.push_back(std::make_unique_for_overwrite<T[]>(block_size));
-        blocks_.back()[size_ & (block_size - 1)] = node;
-        return size_++;
-    }
-
-    [[nodiscard]] T& operator[](std::uint32_t index) { return blocks_[index >> block_bits][index & (block_size - 1)]; }
-    [[nodiscard]] const T& operator[](std::uint32_t index) const {
-        return blocks_[index >> block_bits][index & (block_size - 1)];
-    }
-
-private:
-    std::vector<std::unique_ptr<T[]>> blocks_;
-    std::uint32_t size_ = 0;
-};
 
 // Owns decoded strings; the views it hands out stay valid for the pool's lifetime.
 class StringPool {

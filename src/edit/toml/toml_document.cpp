@@ -69,10 +69,9 @@ std::size_t TomlValue::array_size() const {
 
 TomlValue::ElementRange TomlValue::elements() const {
     if (source_ == Source::array_of_tables_node) {
-        return ElementRange(ElementRange::iterator(store_, store_->arrays_of_tables[index_].first_table,
-                                                   Source::table_node));
+        return ElementRange(store_, store_->arrays_of_tables[index_].first_table, Source::table_node);
     }
-    return ElementRange(ElementRange::iterator(store_, store_->values[index_].array.first, Source::value_node));
+    return ElementRange(store_, store_->values[index_].array.first, Source::value_node);
 }
 
 TomlTable TomlValue::as_table() const {
@@ -84,11 +83,8 @@ std::uint32_t TomlValue::next_index(const toml_detail::TomlStore* store, std::ui
     return store->values[index].next;
 }
 
-TomlValue TomlValue::ElementRange::iterator::operator*() const { return TomlValue(store_, index_, source_); }
-
-TomlValue::ElementRange::iterator& TomlValue::ElementRange::iterator::operator++() {
-    index_ = source_ == Source::table_node ? store_->tables[index_].next_element : store_->values[index_].next;
-    return *this;
+std::uint32_t TomlElementStep::next(const toml_detail::TomlStore* store, std::uint32_t index) const {
+    return source == TomlValue::Source::table_node ? store->tables[index].next_element : store->values[index].next;
 }
 
 // ---- TomlTable

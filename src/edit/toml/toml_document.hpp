@@ -201,35 +201,21 @@ private:
     std::uint32_t index_;
 };
 
-class TomlValue::ElementRange {
+// Steps through the elements of an array: value nodes, or the tables of an array of tables.
+struct TomlElementStep {
+    TomlValue::Source source = TomlValue::Source::value_node;
+
+    [[nodiscard]] TomlValue read(const toml_detail::TomlStore* store, std::uint32_t index) const {
+        return TomlValue(store, index, source);
+    }
+    [[nodiscard]] std::uint32_t next(const toml_detail::TomlStore* store, std::uint32_t index) const;
+};
+
+// A linked run of elements; the end of a run is the index UINT32_MAX.
+class TomlValue::ElementRange : public IndexRange<toml_detail::TomlStore, TomlElementStep> {
 public:
-    class iterator {
-    public:
-        using value_type = TomlValue;
-        using difference_type = std::ptrdiff_t;
-        iterator() = default;
-        iterator(const toml_detail::TomlStore* store, std::uint32_t index, Source source)
-            : store_(store), index_(index), source_(source) {}
-        TomlValue operator*() const;
-        iterator& operator++();
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
-
-    private:
-        const toml_detail::TomlStore* store_ = nullptr;
-        std::uint32_t index_ = UINT32_MAX;
-        Source source_ = Source::value_node;  // of the elements: value nodes or tables
-    };
-    ElementRange(iterator first) : first_(first) {}
-    [[nodiscard]] iterator begin() const { return first_; }
-    [[nodiscard]] iterator end() const { return {}; }
-
-private:
-    iterator first_;
+    ElementRange(const toml_detail::TomlStore* store, std::uint32_t first, Source source)
+        : IndexRange(store, first, UINT32_MAX, TomlElementStep{source}) {}
 };
 
 // A parsed document. Owns a copy of its text; the views it hands out live as long as it does,

@@ -35,7 +35,7 @@ std::uint32_t hash_key(std::string_view key) {
 
 }  // namespace
 
-std::uint32_t KeyIndex::find(const ChunkedVector<EntryNode>& entries, std::string_view key) const {
+std::uint32_t KeyIndex::find(const BlockArena<EntryNode>& entries, std::string_view key) const {
     const std::uint32_t hash = hash_key(key);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -45,7 +45,7 @@ std::uint32_t KeyIndex::find(const ChunkedVector<EntryNode>& entries, std::strin
     }
 }
 
-void KeyIndex::insert(const ChunkedVector<EntryNode>& entries, std::uint32_t entry) {
+void KeyIndex::insert(const BlockArena<EntryNode>& entries, std::uint32_t entry) {
     // Keep the load at most 1/2: most lookups are for keys not yet defined, and those probe
     // until an empty slot.
     if ((count_ + 1) * 2 > slots_.size()) grow();

@@ -223,7 +223,7 @@ private:
         } else {
             node.table = tables_.new_table(TableOrigin::inline_literal);
         }
-        const std::uint32_t value = store_.values.push_back(node);
+        const std::uint32_t value = store_.values.push(node);
         place(slot, value);
         open_.push_back(OpenContainer{value, kind == TomlValueKind::array ? no_index : node.table});
         ++pos_;
@@ -252,7 +252,7 @@ private:
         scalar->node.start = static_cast<std::uint32_t>(start);
         scalar->node.end = static_cast<std::uint32_t>(scalar->end);
         pos_ = scalar->end;
-        place(slot, store_.values.push_back(scalar->node));
+        place(slot, store_.values.push(scalar->node));
         return {};
     }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edit/block_arena.hpp"
 #include "edit/toml/toml_arena.hpp"
 #include "edit/toml/toml_document.hpp"
 
@@ -110,8 +111,8 @@ struct ArrayOfTablesNode {
 // Open-addressing index of the entries of one table by decoded key.
 class KeyIndex {
 public:
-    [[nodiscard]] std::uint32_t find(const ChunkedVector<EntryNode>& entries, std::string_view key) const;
-    void insert(const ChunkedVector<EntryNode>& entries, std::uint32_t entry);
+    [[nodiscard]] std::uint32_t find(const BlockArena<EntryNode>& entries, std::string_view key) const;
+    void insert(const BlockArena<EntryNode>& entries, std::uint32_t entry);
 
 private:
     struct Slot {
@@ -126,10 +127,10 @@ private:
 struct TomlStore {
     std::unique_ptr<char[]> text_bytes;
     std::size_t text_size = 0;
-    ChunkedVector<TableNode> tables;
-    ChunkedVector<EntryNode> entries;
-    ChunkedVector<ValueNode> values;
-    ChunkedVector<ArrayOfTablesNode> arrays_of_tables;
+    BlockArena<TableNode> tables;
+    BlockArena<EntryNode> entries;
+    BlockArena<ValueNode> values;
+    BlockArena<ArrayOfTablesNode> arrays_of_tables;
     StringPool strings;
     std::vector<KeyIndex> key_indices;
 

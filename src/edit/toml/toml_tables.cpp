@@ -7,7 +7,7 @@ namespace vellumtide::toml_detail {
 std::uint32_t TableBuilder::new_table(TableOrigin origin) {
     TableNode node;
     node.origin = origin;
-    return store_.tables.push_back(node);
+    return store_.tables.push(node);
 }
 
 std::string_view TableBuilder::keep(const KeySegment& segment) {
@@ -29,7 +29,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     entry.table = table;
     entry.item = item;
     entry.item_kind = kind;
-    const std::uint32_t index = store_.entries.push_back(entry);
+    const std::uint32_t index = store_.entries.push(entry);
     TableNode& owner = store_.tables[table];
     if (owner.last_entry == no_index) {
         owner.first_entry = index;
@@ -111,7 +111,7 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
         ArrayOfTablesNode node;
         node.start = header.start;
         node.end = header.end;
-        array = store_.arrays_of_tables.push_back(node);
+        array = store_.arrays_of_tables.push(node);
         add_entry(*parent, last, TomlItemKind::array_of_tables, array);
     } else if (store_.entries[found].item_kind == TomlItemKind::array_of_tables) {
         array = store_.entries[found].item;
@@ -148,7 +148,7 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
                 value.kind = TomlValueKind::inline_table;
                 value.dotted = true;
                 value.table = child;
-                add_entry(table, segment, TomlItemKind::value, store_.values.push_back(value));
+                add_entry(table, segment, TomlItemKind::value, store_.values.push(value));
                 table = child;
             } else {
                 const std::uint32_t child = new_table(TableOrigin::dotted);

@@ -1,6 +1,8 @@
 // parse_toml_value: the value text wrapped as the only key of a document.
 #include "edit/toml/toml_value.hpp"
 
+#include "edit/editor_contract.hpp"
+
 namespace vellumtide {
 namespace {
 
@@ -35,8 +37,7 @@ Result<TomlNewValue> parse_toml_value(std::string_view value_text) {
     const TomlValue value = item.value();
     const std::optional<ByteRange> range = value.range();
     if (!range) {
-        return std::unexpected(
-            EditError::plain("cannot preserve surrounding configuration with this edit", ErrorInput::value));
+        return std::unexpected(cannot_preserve_configuration(ErrorInput::value));
     }
     std::string raw_text(document->text().substr(range->start, range->end - range->start));
     return TomlNewValue{std::move(raw_text), TomlParsedValue(std::move(*document), value)};

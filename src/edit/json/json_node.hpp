@@ -1,12 +1,10 @@
-// Storage for the nodes of one parsed JSON text: fixed-size blocks that are never moved, so the
-// tree grows without copying and its peak size stays close to what it holds.
+// The node of a JSON syntax tree, 16 bytes, and the arena that holds the nodes of one text.
 #pragma once
 
 #include <cstdint>
-#include <limits>
-#include <memory>
 #include <type_traits>
-#include <vector>
+
+#include "edit/block_arena.hpp"
 
 namespace vellumtide {
 
@@ -55,59 +53,7 @@ private:
 static_assert(sizeof(JsonNode) == 16);
 static_assert(std::is_trivially_default_constructible_v<JsonNode>);
 
-class JsonNodeArena {
-public:
-    // The largest number of nodes one text may have (indices and subtree sizes are 32-bit).
-    static constexpr std::uint32_t max_nodes = std::numeric_limits<std::uint32_t>::max() - 1;
-
-    JsonNodeArena() = default;
-    JsonNodeArena(JsonNodeArena&& other) noexcept { *this = std::move(other); }
-    JsonNodeArena& operator=(JsonNodeArena&& other) noexcept {
-        blocks_ = std::move(other.blocks_);
-        cursor_ = other.cursor_;
-        room_ = other.room_;
-        count_ = other.count_;
-        other.cursor_ = nullptr;
-        other.room_ = 0;
-        other.count_ = 0;
-        return *this;
-    }
-
-    // Appends a node and returns its index. The caller keeps the count below `max_nodes`.
-    std::uint32_t push(const JsonNode& node) {
-        if (room_ == 0) add_block();
-        *cursor_++ = node;
-        --room_;
-        return count_++;
-    }
-
-    [[nodiscard]] JsonNode& operator[](std::uint32_t index) { return blocks_[index >> block_bits][index & block_mask]; }
-    [[nodiscard]] const JsonNode& operator[](std::uint32_t index) const {
-        return blocks_[index >> block_bits][index & block_mask];
-    }
-
-    [[nodiscard]] std::uint32_t size() const { return count_; }
-
-    // Forgets every node but keeps the blocks, to be filled again.
-    void clear() {
-        cursor_ = nullptr;
-        room_ = 0;
-        count_ = 0;
-    }
-
-private:
-    static constexpr unsigned block_bits = 14;
-    static constexpr std::uint32_t block_size = 1U << block_bits;
-    static constexpr std::uint32_t block_mask = block_size - 1;
-
-    // Moves to the next block, reusing one kept by `clear`. Out of line, so that `push` stays
-    // small enough to inline.
-    void add_block();
-
-    std::vector<std::unique_ptr<JsonNode[]>> blocks_;
-    JsonNode* cursor_ = nullptr;
-    std::uint32_t room_ = 0;
-    std::uint32_t count_ = 0;
-};
+// The nodes of one text, in blocks of 16384 nodes (256 KiB).
+using JsonNodeArena = BlockArena<JsonNode, 14>;
 
 }  // namespace vellumtide

@@ -1,0 +1,79 @@
+// Storage for the nodes of one parsed text, shared by the document models: fixed-size blocks
+// that are never moved, so a tree grows without copying what it holds and its peak size stays
+// close to its size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vellumtide {
+
+// Nodes addressed by a 32-bit index, in blocks of 2^BlockBits. Blocks are allocated without
+// being written first, so a trivial `T` costs nothing until it is pushed.
+template <class T, unsigned BlockBits = 12>
+class BlockArena {
+public:
+    // The largest number of nodes an arena may hold; the index after it stays free for callers
+    // that need an "absent" index.
+    static constexpr std::uint32_t max_size = std::numeric_limits<std::uint32_t>::max() - 1;
+
+    BlockArena() = default;
+    BlockArena(BlockArena&& other) noexcept { *this = std::move(other); }
+    BlockArena& operator=(BlockArena&& other) noexcept {
+        blocks_ = std::exchange(other.blocks_, {});
+        cursor_ = std::exchange(other.cursor_, nullptr);
+        room_ = std::exchange(other.room_, 0);
+        count_ = std::exchange(other.count_, 0);
+        return *this;
+    }
+
+    // Appends a node and returns its index. The caller keeps the size below `max_size`.
+    std::uint32_t push(const T& node) {
+        if (room_ == 0) add_block();
+        *cursor_++ = node;
+        --room_;
+        return count_++;
+    }
+
+    [[nodiscard]] T& operator[](std::uint32_t index) { return blocks_[index >> BlockBits][index & block_mask]; }
+    [[nodiscard]] const T& operator[](std::uint32_t index) const {
+        return blocks_[index >> BlockBits][index & block_mask];
+    }
+
+    [[nodiscard]] std::uint32_t size() const { return count_; }
+    // Blocks held, in use or kept by `clear`.
+    [[nodiscard]] std::size_t block_count() const { return blocks_.size(); }
+
+    // Forgets every node but keeps the blocks, to be filled again.
+    void clear() {
+        cursor_ = nullptr;
+        room_ = 0;
+        count_ = 0;
+    }
+
+    static constexpr std::uint32_t block_size = std::uint32_t{1} << BlockBits;
+
+private:
+    static constexpr std::uint32_t block_mask = block_size - 1;
+
+    // Moves to the next block, reusing one kept by `clear`. Kept out of line, so that `push`
+    // stays small enough to inline on the parsers' hot paths.
+    [[gnu::noinline]] void add_block() {
+        // Called when the current block is full, so the size is a whole number of blocks.
+        const std::size_t next = count_ >> BlockBits;
+        if (next == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<T[]>(block_size));
+        cursor_ = blocks_[next].get();
+        room_ = block_size;
+    }
+
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    T* cursor_ = nullptr;
+    std::uint32_t room_ = 0;
+    std::uint32_t count_ = 0;
+};
+
+}  // namespace vellumtide
