@@ -54,16 +54,22 @@ protected:
     fs::path directory_;
 };
 
+struct RunEnd {
+    int status = 0;  // the exit status, or 128 + the signal that ended the run
+    std::chrono::microseconds took{};
+};
+
 // Runs the program, and with `kill_after` set kills it with SIGKILL once that time has passed.
 // `leftover_attempt`, when set, first leaves a temporary file under the child's own process id and
 // that attempt number, as a killed run of an earlier process with the same id would have.
-int run_killed(const std::vector<std::string>& arguments, std::optional<std::chrono::microseconds> kill_after,
-               const fs::path& directory, std::optional<int> leftover_attempt = std::nullopt) {
+RunEnd run_killed(const std::vector<std::string>& arguments, std::optional<std::chrono::microseconds> kill_after,
+                  const fs::path& directory, std::optional<int> leftover_attempt = std::nullopt) {
     std::vector<char*> argv;
     const std::string program = PROGRAM_PATH;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    const auto started = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         if (leftover_attempt) {
@@ -82,7 +88,8 @@ int run_killed(const std::vector<std::string>& arguments, std::optional<std::chr
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return RunEnd{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                  std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)};
 }
 
 // A JSON object of about `size` bytes whose member "target" holds `value`.
@@ -105,21 +112,26 @@ TEST_F(CrashConsistency, SigkillLeavesTheOldTextOrTheNewOne) {
     write("second.json", "\"second\"");
     write("config.json", first);
 
-    // One whole edit, timed, gives the range of the kill delays.
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(run_killed(set_arguments("/target", "second.json"), std::nullopt, directory_), 0);
-    const auto whole_edit = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    // Kills fall anywhere in a whole edit and a little after it. How long an edit takes depends on
+    // the load of the machine: each run that ends by itself sets the range for the next ones.
+    const RunEnd timed = run_killed(set_arguments("/target", "second.json"), std::nullopt, directory_);
+    ASSERT_EQ(timed.status, 0);
     ASSERT_EQ(read_binary_file(path("config.json")), second);
+    std::chrono::microseconds whole_edit = timed.took;
 
     std::mt19937 random(20261220);
-    std::uniform_int_distribution<long> delay(0, whole_edit.count() * 3 / 2);
     int killed = 0;
     int published = 0;
     bool holds_first = false;
     for (int round = 0; round < rounds; ++round) {
-        const int status = run_killed(set_arguments("/target", holds_first ? "second.json" : "first.json"),
+        std::uniform_int_distribution<long> delay(0, whole_edit.count() * 3 / 2);
+        const RunEnd run = run_killed(set_arguments("/target", holds_first ? "second.json" : "first.json"),
                                       std::chrono::microseconds(delay(random)), directory_);
-        if (status == 128 + SIGKILL) ++killed;
+        if (run.status == 128 + SIGKILL) {
+            ++killed;
+        } else {
+            whole_edit = run.took;
+        }
         const std::string text = read_binary_file(path("config.json"));
         ASSERT_TRUE(text == first || text == second) << "round " << round << ": the file is neither text";
         if ((text == first) != holds_first) ++published;
@@ -130,17 +142,18 @@ TEST_F(CrashConsistency, SigkillLeavesTheOldTextOrTheNewOne) {
     // What killed runs leave behind is their temporary file, under their own process id; a later
     // run never takes such a name, so it still succeeds.
     const std::vector<std::string> leftovers = temporary_files();
-    ASSERT_EQ(run_killed(set_arguments("/target", holds_first ? "second.json" : "first.json"), std::nullopt, directory_), 0);
+    ASSERT_EQ(run_killed(set_arguments("/target", holds_first ? "second.json" : "first.json"), std::nullopt, directory_).status, 0);
     EXPECT_EQ(read_binary_file(path("config.json")), holds_first ? second : first);
     EXPECT_EQ(temporary_files().size(), leftovers.size()) << "the finished run left a temporary file";
-    std::cout << killed << " of " << rounds << " runs killed, " << published << " published; a whole edit took " << whole_edit.count()
-              << " us; " << leftovers.size() << " temporary files were left\n";
+    std::cout << killed << " of " << rounds << " runs killed, " << published << " published; a whole edit took "
+              << timed.took.count() << " us at first, " << whole_edit.count() << " us at last; " << leftovers.size()
+              << " temporary files were left\n";
 }
 
 TEST_F(CrashConsistency, TemporaryFileOfAnEarlierProcessWithTheSameIdDoesNotBlockTheEdit) {
     write("config.json", "{\"a\": 1}");
     write("value.json", "2");
-    ASSERT_EQ(run_killed(set_arguments("/a", "value.json"), std::nullopt, directory_, 0), 0);
+    ASSERT_EQ(run_killed(set_arguments("/a", "value.json"), std::nullopt, directory_, 0).status, 0);
     EXPECT_EQ(read_binary_file(path("config.json")), "{\"a\": 2}");
     EXPECT_EQ(temporary_files().size(), 1u) << "the leftover is not the program's to remove, and it adds none";
 }
