@@ -43,6 +43,17 @@ void BM_vellumtide_parse(benchmark::State& state) {
     });
 }
 
+// As the verification of an edit parses: into the memory the previous document left.
+void BM_vellumtide_parse_into_reused_storage(benchmark::State& state) {
+    TomlStorage storage;
+    measure(state, [&storage](const std::string& text) {
+        auto document = parse_toml_document(text, std::move(storage));
+        if (!document) std::abort();
+        benchmark::DoNotOptimize(document->root().size());
+        storage = std::move(*document).release_storage();
+    });
+}
+
 void BM_tomlplusplus_parse(benchmark::State& state) {
     measure(state, [](const std::string& text) {
         toml::table table = toml::parse(text);
@@ -51,9 +62,8 @@ void BM_tomlplusplus_parse(benchmark::State& state) {
 }
 
 BENCHMARK(BM_vellumtide_parse)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_vellumtide_parse_into_reused_storage)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_tomlplusplus_parse)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vellumtide::bench
-
-BENCHMARK_MAIN();

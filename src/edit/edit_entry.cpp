@@ -3,7 +3,9 @@
 
 #include "edit/editor_contract.hpp"
 #include "edit/json/json_editor.hpp"
+#include "edit/toml/toml_editor.hpp"
 #include "edit/utf8.hpp"
+#include "edit/yaml/yaml_editor.hpp"
 
 namespace vellumtide {
 namespace {
@@ -30,9 +32,9 @@ EditorResult run_editor(Format format, std::string_view configuration, Configura
         case Format::jsonc:
             return run_json_editor(configuration, key, value, CommentsAllowed::yes, presence);
         case Format::toml:
+            return edit_toml(configuration, key, value);
         case Format::yaml:
-            // These editors are not part of the program yet.
-            return std::unexpected(EditError::plain("unsupported format", ErrorInput::configuration));
+            return edit_yaml(configuration, key, value);
     }
     return std::unexpected(EditError::plain("unsupported format", ErrorInput::configuration));
 }

@@ -3,10 +3,14 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include "windows/windows_string.hpp"
+#endif
+
 namespace vellumtide {
 
 #ifdef _WIN32
-using OsString = std::wstring;
+using OsString = WindowsString;
 #else
 using OsString = std::string;
 #endif

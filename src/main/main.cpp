@@ -5,6 +5,7 @@
 
 #include "main/command_line.hpp"
 #include "transaction/platform_file_system.hpp"
+#include "transaction/transaction_messages.hpp"
 
 namespace {
 
@@ -13,9 +14,18 @@ void write_all(std::FILE* stream, std::string_view text) {
     std::fflush(stream);
 }
 
+// The text of one argument as the platform's path string (on Windows, UTF-16 units taken as they are).
+template <class Char>
+vellumtide::OsString os_argument(const Char* argument) {
+    using Unit = vellumtide::OsString::value_type;
+    static_assert(sizeof(Unit) == sizeof(Char));
+    return vellumtide::OsString(reinterpret_cast<const Unit*>(argument));
+}
+
 template <class Char>
 int run(int argc, Char** argv) {
-    std::vector<vellumtide::OsString> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<vellumtide::OsString> arguments;
+    for (int index = 1; index < argc; ++index) arguments.push_back(os_argument(argv[index]));
     const vellumtide::CommandLineOutcome outcome =
         vellumtide::run_command_line(arguments, vellumtide::platform_file_system());
     write_all(stdout, outcome.standard_output);
@@ -23,10 +33,23 @@ int run(int argc, Char** argv) {
     return outcome.exit_status;
 }
 
+// Nothing may throw past the entry. The only exceptions the program can meet are allocation
+// failures; the edit transaction turns its own into an error line, these are the rest.
+template <class Char>
+int run_guarded(int argc, Char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (...) {
+        write_all(stderr, vellumtide::messages::out_of_memory.text());
+        write_all(stderr, "\n");
+        return 1;
+    }
+}
+
 }  // namespace
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) { return run(argc, argv); }
+int wmain(int argc, wchar_t** argv) { return run_guarded(argc, argv); }
 #else
-int main(int argc, char** argv) { return run(argc, argv); }
+int main(int argc, char** argv) { return run_guarded(argc, argv); }
 #endif

@@ -10,15 +10,12 @@
 #include <array>
 
 #include "posix/posix_path.hpp"
+#include "transaction/transaction_messages.hpp"
 
 namespace vellumtide::posix {
 namespace {
 
-constexpr Message redirection = "configuration path uses an unsupported Windows destination or redirection";
-
-std::unexpected<EditError> fail(Message message) {
-    return std::unexpected(EditError::plain(message, ErrorInput::configuration));
-}
+using messages::file_failure;
 
 // File systems whose files other machines change behind our back, refused as network drives are.
 bool is_network_file_system(const struct statfs& status) {
@@ -31,34 +28,47 @@ bool is_network_file_system(const struct statfs& status) {
 
 enum class OpenOutcome { opened, missing };
 
+// Walking through a directory needs only search permission (an O_PATH descriptor); the innermost
+// one, which the edit writes into, flushes and asks for its flags, is opened for reading.
+enum class DirectoryUse { walk_through, write_into };
+
+int open_flags(DirectoryUse use) {
+    switch (use) {
+        case DirectoryUse::walk_through:
+            return O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        case DirectoryUse::write_into:
+            return O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    }
+    return O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+}
+
 struct Opening {
     OpenOutcome outcome = OpenOutcome::missing;
     UniqueDescriptor descriptor;
 };
 
-Result<Opening> open_directory(int parent, const char* name) {
-    const int descriptor = retry_on_interrupt(
-        [&] { return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+Result<Opening> open_directory(int parent, const char* name, DirectoryUse use) {
+    const int descriptor = retry_on_interrupt([&] { return ::openat(parent, name, open_flags(use)); });
     if (descriptor >= 0) return Opening{OpenOutcome::opened, UniqueDescriptor(descriptor)};
     switch (errno) {
         case ENOENT:
             return Opening{};
         case ELOOP:    // a symbolic link
         case ENOTDIR:  // a file that is not a directory
-            return fail(redirection);
+            return file_failure(messages::redirection);
         default:
-            return fail("could not open configuration directory");
+            return file_failure(messages::open_directory);
     }
 }
 
 // Makes a missing directory (one made meanwhile by someone else is fine) and opens it.
-Result<UniqueDescriptor> create_directory(int parent, const char* name) {
+Result<UniqueDescriptor> create_directory(int parent, const char* name, DirectoryUse use) {
     if (retry_on_interrupt([&] { return ::mkdirat(parent, name, 0777); }) != 0 && errno != EEXIST) {
-        return fail("could not create configuration directory");
+        return file_failure(messages::create_directory);
     }
-    Result<Opening> opened = open_directory(parent, name);
+    Result<Opening> opened = open_directory(parent, name, use);
     if (!opened) return forward_error(opened);
-    if (opened->outcome == OpenOutcome::missing) return fail("could not open configuration directory");
+    if (opened->outcome == OpenOutcome::missing) return file_failure(messages::open_directory);
     return std::move(opened->descriptor);
 }
 
@@ -66,9 +76,9 @@ Result<GuardedDirectory> inspect_directory(UniqueDescriptor descriptor, std::str
     const std::optional<struct stat> status = status_of_descriptor(descriptor.get());
     struct statfs file_system {};
     if (!status || retry_on_interrupt([&] { return ::fstatfs(descriptor.get(), &file_system); }) != 0) {
-        return fail("could not inspect configuration directory");
+        return file_failure(messages::inspect_directory);
     }
-    if (!S_ISDIR(status->st_mode) || is_network_file_system(file_system)) return fail(redirection);
+    if (!S_ISDIR(status->st_mode) || is_network_file_system(file_system)) return file_failure(messages::redirection);
     return GuardedDirectory{std::move(descriptor), std::string(name), inode_id(*status)};
 }
 
@@ -76,15 +86,21 @@ Result<GuardedDirectory> inspect_directory(UniqueDescriptor descriptor, std::str
 
 Result<std::optional<DirectoryChain>> open_directory_chain(std::string_view directory, DirectoryCreation creation) {
     DirectoryChain chain;
-    const int root = retry_on_interrupt([] { return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (root < 0) return fail("could not open configuration directory");
+    const std::vector<std::string_view> names = path_names(directory);
+    const auto use_of = [&](std::size_t depth) {
+        return depth == names.size() ? DirectoryUse::write_into : DirectoryUse::walk_through;
+    };
+    const int root = retry_on_interrupt([&] { return ::open("/", open_flags(use_of(0))); });
+    if (root < 0) return file_failure(messages::open_directory);
     Result<GuardedDirectory> guarded_root = inspect_directory(UniqueDescriptor(root), "");
     if (!guarded_root) return forward_error(guarded_root);
     chain.directories.push_back(std::move(*guarded_root));
 
-    for (const std::string_view name : path_names(directory)) {
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const std::string_view name = names[index];
         const std::string name_text(name);
-        Result<Opening> opened = open_directory(chain.innermost(), name_text.c_str());
+        const DirectoryUse use = use_of(index + 1);
+        Result<Opening> opened = open_directory(chain.innermost(), name_text.c_str(), use);
         if (!opened) return forward_error(opened);
         UniqueDescriptor descriptor = std::move(opened->descriptor);
         if (opened->outcome == OpenOutcome::missing) {
@@ -92,7 +108,7 @@ Result<std::optional<DirectoryChain>> open_directory_chain(std::string_view dire
                 case DirectoryCreation::no:
                     return std::optional<DirectoryChain>();
                 case DirectoryCreation::yes: {
-                    Result<UniqueDescriptor> created = create_directory(chain.innermost(), name_text.c_str());
+                    Result<UniqueDescriptor> created = create_directory(chain.innermost(), name_text.c_str(), use);
                     if (!created) return forward_error(created);
                     descriptor = std::move(*created);
                     break;
@@ -111,7 +127,9 @@ Result<void> recheck_directory_chain(const DirectoryChain& chain) {
         const GuardedDirectory& directory = chain.directories[index];
         const std::optional<struct stat> entry =
             status_of_entry(chain.directories[index - 1].descriptor.get(), directory.name.c_str());
-        if (!entry || !S_ISDIR(entry->st_mode) || inode_id(*entry) != directory.id) return fail(redirection);
+        if (!entry || !S_ISDIR(entry->st_mode) || inode_id(*entry) != directory.id) {
+            return file_failure(messages::redirection);
+        }
     }
     return {};
 }

@@ -1,115 +1,156 @@
 // The POSIX layer of the file transaction: every file is reached through the descriptor of its
-// guarded directory, the configuration is locked against concurrent editors, and the new text is
-// published by renameat.
+// guarded directory, the configuration is kept from other writers while it is edited, and the new
+// text is published by renameat, checked on both sides of the rename.
 #include <fcntl.h>
-#include <sys/file.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <variant>
+#include <memory>
+#include <new>
 
 #include "posix/access_rules.hpp"
 #include "posix/directory_chain.hpp"
 #include "posix/posix_path.hpp"
+#include "posix/process_signals.hpp"
+#include "posix/reading_opening.hpp"
 #include "posix/system_calls.hpp"
 #include "posix/unique_descriptor.hpp"
+#include "posix/writer_exclusion.hpp"
 #include "transaction/platform_file_system.hpp"
+#include "transaction/transaction_messages.hpp"
 
 namespace vellumtide {
 namespace {
 
+using messages::file_failure;
 using posix::DirectoryChain;
 using posix::InodeId;
 using posix::retry_on_interrupt;
 using posix::UniqueDescriptor;
 
-constexpr Message redirection = "configuration path uses an unsupported Windows destination or redirection";
+// The layer's three kinds of open things.
+struct PosixGuard final : DirectoryGuard {
+    explicit PosixGuard(DirectoryChain chain) : chain(std::move(chain)) {}
+    DirectoryChain chain;
+};
 
-std::unexpected<EditError> fail(Message message) {
-    return std::unexpected(EditError::plain(message, ErrorInput::configuration));
-}
+// A regular file open for reading, or the descriptor that only names anything else.
+struct PosixReader final : ReadingHandle {
+    PosixReader(UniqueDescriptor file, posix::Lease lease) : file(std::move(file)), lease(lease) {}
+    UniqueDescriptor file;
+    posix::Lease lease;
+};
 
-// A temporary file and what is needed to remove it: its directory, its name and its inode.
-struct TemporaryRecord {
+// The temporary file and what is needed to remove it: its directory, its name and its inode. While
+// it exists, a terminating signal removes it too.
+struct PosixTemporary final : TemporaryFileHandle {
+    PosixTemporary(UniqueDescriptor file, UniqueDescriptor directory, std::string name, InodeId id)
+        : file(std::move(file)), directory(std::move(directory)), name(std::move(name)), id(id) {
+        posix::note_temporary_file(this->directory.get(), this->name.c_str(), id);
+    }
+    ~PosixTemporary() override { posix::withdraw_temporary_file(); }
     UniqueDescriptor file;
     UniqueDescriptor directory;
     std::string name;
     InodeId id;
 };
 
+// Every handle the transaction hands back was made by this layer.
+const PosixGuard& native(const DirectoryGuard& guard) { return static_cast<const PosixGuard&>(guard); }
+const PosixReader& native(const ReadingHandle& reader) { return static_cast<const PosixReader&>(reader); }
+const PosixTemporary& native(const TemporaryFileHandle& temporary) {
+    return static_cast<const PosixTemporary&>(temporary);
+}
+
 // Unlinks `name` only while it still names the file this process created.
 void remove_if_ours(int directory, const char* name, InodeId id) {
     const std::optional<struct stat> entry = posix::status_of_entry(directory, name);
-    if (entry && posix::inode_id(*entry) == id) retry_on_interrupt([&] { return ::unlinkat(directory, name, 0); });
+    if (entry && posix::inode_id(*entry) == id) {
+        static_cast<void>(retry_on_interrupt([&] { return ::unlinkat(directory, name, 0); }));
+    }
 }
 
 // The new name exists only if nothing else took it. Without RENAME_NOREPLACE in the file system, a
-// hard link (which never replaces) followed by removing the old name does the same.
-int rename_without_replacing(int directory, const char* from, const char* to) {
+// hard link (which never replaces) followed by removing the old name does the same; should the old
+// name stay, the new one is taken back, so that the file never keeps a second link.
+int rename_without_replacing(int directory, const char* from, const char* to, InodeId id) {
     if (retry_on_interrupt([&] { return ::renameat2(directory, from, directory, to, RENAME_NOREPLACE); }) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) return -1;
     if (retry_on_interrupt([&] { return ::linkat(directory, from, directory, to, 0); }) != 0) return -1;
-    retry_on_interrupt([&] { return ::unlinkat(directory, from, 0); });
-    return 0;
+    if (retry_on_interrupt([&] { return ::unlinkat(directory, from, 0); }) == 0) return 0;
+    const int unlink_error = errno;
+    remove_if_ours(directory, to, id);
+    errno = unlink_error;
+    return -1;
+}
+
+// Whether `name` in the directory still is the file with `id`, and not a link to it.
+bool holds_file(int directory, const char* name, InodeId id) {
+    const std::optional<struct stat> entry = posix::status_of_entry(directory, name);
+    return entry && S_ISREG(entry->st_mode) && posix::inode_id(*entry) == id;
+}
+
+// An append-only or immutable directory would let the temporary file be made but never removed
+// or renamed.
+bool accepts_temporary_files(int directory) {
+    unsigned int flags = 0;
+    if (::ioctl(directory, FS_IOC_GETFLAGS, &flags) != 0) return true;  // a file system without these flags
+    return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) == 0;
+}
+
+mode_t creation_mode(AccessRuleSource rules) {
+    switch (rules) {
+        case AccessRuleSource::configuration_file:
+            return 0600;  // private until the rules of the replaced file are copied
+        case AccessRuleSource::directory:
+            return 0666;  // the umask or the directory's default ACL decides, as for any new file
+    }
+    std::abort();
 }
 
 class PosixFileSystem final : public FileSystem {
 public:
     Result<ValidatedPath> validate_path(const OsString& path) override { return posix::validate_posix_path(path); }
 
-    Result<std::optional<UniqueHandle>> guard_directory(const ValidatedPath& path, DirectoryCreation creation) override {
+    Result<std::optional<std::unique_ptr<DirectoryGuard>>> guard_directory(const ValidatedPath& path,
+                                                                           DirectoryCreation creation) override {
         Result<std::optional<DirectoryChain>> chain = posix::open_directory_chain(path.directory, creation);
         if (!chain) return forward_error(chain);
-        if (!chain->has_value()) return std::optional<UniqueHandle>();
-        const int key = (*chain)->innermost();
-        return std::optional<UniqueHandle>(adopt(key, std::move(**chain)));
+        if (!chain->has_value()) return std::optional<std::unique_ptr<DirectoryGuard>>();
+        return std::optional<std::unique_ptr<DirectoryGuard>>(std::make_unique<PosixGuard>(std::move(**chain)));
     }
 
-    Result<std::optional<UniqueHandle>> open_for_reading(const UniqueHandle* guard, const ValidatedPath& path,
-                                                         WriterExclusion exclusion) override {
-        // Non-blocking, so that a FIFO in the file's place cannot hold the program.
-        constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        const int descriptor = retry_on_interrupt([&] {
-            return guard != nullptr ? ::openat(record<DirectoryChain>(*guard).innermost(), path.name.c_str(), flags)
-                                    : ::open(path.full.c_str(), flags);
-        });
-        if (descriptor < 0) {
-            switch (errno) {
-                case ENOENT:
-                case ENOTDIR:
-                    return std::optional<UniqueHandle>();
-                case ELOOP:
-                    return fail(redirection);
-                default:
-                    return fail("could not open configuration file");
-            }
+    Result<std::optional<std::unique_ptr<ReadingHandle>>> open_for_reading(const DirectoryGuard* guard,
+                                                                           const ValidatedPath& path,
+                                                                           WriterExclusion exclusion) override {
+        Result<std::optional<posix::OpenedEntry>> opened =
+            guard != nullptr ? posix::open_entry_for_reading(native(*guard).chain.innermost(), path.name.c_str())
+                             : posix::open_entry_for_reading(AT_FDCWD, path.full.c_str());
+        if (!opened) return forward_error(opened);
+        if (!opened->has_value()) return std::optional<std::unique_ptr<ReadingHandle>>();
+        posix::OpenedEntry& entry = **opened;
+        posix::Lease lease = posix::Lease::unavailable;
+        if (exclusion == WriterExclusion::take && entry.kind == FileKind::regular) {
+            Result<posix::Lease> excluded = posix::exclude_writers(entry.descriptor.get());
+            if (!excluded) return forward_error(excluded);
+            lease = *excluded;
         }
-        UniqueDescriptor file(descriptor);
-        switch (exclusion) {
-            case WriterExclusion::take:
-                if (retry_on_interrupt([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
-                    if (errno == EWOULDBLOCK) return fail("configuration changed or is in use");
-                    return fail("could not open configuration file");
-                }
-                break;
-            case WriterExclusion::none:
-                break;
-        }
-        return std::optional<UniqueHandle>(adopt(descriptor, std::move(file)));
+        return std::optional<std::unique_ptr<ReadingHandle>>(
+            std::make_unique<PosixReader>(std::move(entry.descriptor), lease));
     }
 
-    Result<FileIdentity> identify(const UniqueHandle& file) override {
-        const std::optional<struct stat> status = posix::status_of_descriptor(descriptor_of(file));
-        if (!status) return fail("could not identify configuration file");
-        if (!S_ISREG(status->st_mode) || status->st_nlink > 1) return fail(redirection);
+    Result<FileIdentity> identify(const ReadingHandle& file) override {
+        const std::optional<struct stat> status = posix::status_of_descriptor(native(file).file.get());
+        if (!status) return file_failure(messages::identify_file);
+        if (!S_ISREG(status->st_mode) || status->st_nlink > 1) return file_failure(messages::redirection);
         // No name left: another editor replaced or removed the file after it was opened.
-        if (status->st_nlink == 0) return fail("configuration changed or is in use");
+        if (status->st_nlink == 0) return file_failure(messages::changed_or_in_use);
         FileIdentity identity;
         identity.volume = static_cast<std::uint64_t>(status->st_dev);
         const auto inode = static_cast<std::uint64_t>(status->st_ino);
@@ -117,26 +158,31 @@ public:
         return identity;
     }
 
-    std::optional<FileAttributes> read_attributes(const UniqueHandle& file) override {
-        const std::optional<struct stat> status = posix::status_of_descriptor(descriptor_of(file));
+    std::optional<FileAttributes> read_attributes(const ReadingHandle& file) override {
+        const std::optional<struct stat> status = posix::status_of_descriptor(native(file).file.get());
         if (!status) return std::nullopt;
-        return FileAttributes{.kind = kind_of(status->st_mode), .read_only = (status->st_mode & S_IWUSR) == 0};
+        return FileAttributes{.kind = posix::kind_of(status->st_mode), .read_only = (status->st_mode & S_IWUSR) == 0};
     }
 
-    std::optional<std::string> read_whole(const UniqueHandle& file) override {
-        return posix::read_from_start(descriptor_of(file));
+    std::optional<std::string> read_whole(const ReadingHandle& file) override {
+        return posix::read_from_start(native(file).file.get());
     }
 
-    std::optional<bool> holds_exactly(const UniqueHandle& file, std::string_view expected) override {
-        return posix::holds_exactly(descriptor_of(file), expected);
+    std::optional<bool> holds_exactly(const ReadingHandle& file, std::string_view expected) override {
+        return posix::holds_exactly(native(file).file.get(), expected);
+    }
+
+    Result<void> confirm_writers_excluded(const ReadingHandle& reader) override {
+        return posix::confirm_lease(native(reader).file.get(), native(reader).lease);
     }
 
     std::uint32_t process_id() override { return static_cast<std::uint32_t>(::getpid()); }
 
-    std::expected<UniqueHandle, OsErrorClass> create_temporary_file(const UniqueHandle& guard, const ValidatedPath&,
-                                                                    const OsString& name,
-                                                                    AccessRuleSource rules) override {
-        const int directory = record<DirectoryChain>(guard).innermost();
+    std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> create_temporary_file(
+        const DirectoryGuard& guard, const ValidatedPath&, const OsString& name, AccessRuleSource rules) override {
+        const int directory = native(guard).chain.innermost();
+        if (!accepts_temporary_files(directory)) return std::unexpected(OsErrorClass::other);
+        const posix::TerminationDeferral deferral;
         const int descriptor = retry_on_interrupt([&] {
             return ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             creation_mode(rules));
@@ -146,7 +192,7 @@ public:
         const std::optional<struct stat> status = posix::status_of_descriptor(descriptor);
         if (!status) {
             // Created exclusively a moment ago in the guarded directory: the name is ours.
-            retry_on_interrupt([&] { return ::unlinkat(directory, name.c_str(), 0); });
+            static_cast<void>(retry_on_interrupt([&] { return ::unlinkat(directory, name.c_str(), 0); }));
             return std::unexpected(OsErrorClass::other);
         }
         const InodeId id = posix::inode_id(*status);
@@ -155,114 +201,80 @@ public:
             remove_if_ours(directory, name.c_str(), id);
             return std::unexpected(OsErrorClass::other);
         }
-        return adopt(descriptor, TemporaryRecord{std::move(file), std::move(own_directory), name, id});
+        try {
+            return std::make_unique<PosixTemporary>(std::move(file), std::move(own_directory), name, id);
+        } catch (const std::bad_alloc&) {
+            // No owner will discard it: the file is removed here before the failure goes on.
+            remove_if_ours(directory, name.c_str(), id);
+            throw;
+        }
     }
 
-    Result<void> check_location(const UniqueHandle& temporary, const UniqueHandle& guard) override {
-        const TemporaryRecord& file = record<TemporaryRecord>(temporary);
+    Result<void> check_location(const TemporaryFileHandle& temporary, const DirectoryGuard& guard) override {
+        const PosixTemporary& file = native(temporary);
         const std::optional<struct stat> entry =
-            posix::status_of_entry(record<DirectoryChain>(guard).innermost(), file.name.c_str());
-        if (!entry || posix::inode_id(*entry) != file.id) return fail(redirection);
+            posix::status_of_entry(native(guard).chain.innermost(), file.name.c_str());
+        if (!entry || posix::inode_id(*entry) != file.id) return file_failure(messages::redirection);
         return {};
     }
 
-    Result<void> copy_access_rules(const UniqueHandle& source, const UniqueHandle& temporary) override {
-        return posix::copy_access_rules(descriptor_of(source), record<TemporaryRecord>(temporary).file.get());
+    Result<void> copy_access_rules(const ReadingHandle& source, const TemporaryFileHandle& temporary) override {
+        return posix::copy_access_rules(native(source).file.get(), native(temporary).file.get());
     }
 
-    bool write_and_flush(const UniqueHandle& temporary, std::string_view bytes) override {
-        const int descriptor = record<TemporaryRecord>(temporary).file.get();
+    bool write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) override {
+        const int descriptor = native(temporary).file.get();
         return posix::write_completely(descriptor, bytes) &&
                retry_on_interrupt([&] { return ::fsync(descriptor); }) == 0;
     }
 
-    Result<void> recheck_guard(const UniqueHandle& guard) override {
-        return posix::recheck_directory_chain(record<DirectoryChain>(guard));
+    Result<void> recheck_guard(const DirectoryGuard& guard) override {
+        return posix::recheck_directory_chain(native(guard).chain);
     }
 
-    std::expected<void, OsErrorClass> publish(const Publication& publication) override {
-        const TemporaryRecord& file = record<TemporaryRecord>(publication.temporary);
-        const int directory = record<DirectoryChain>(publication.guard).innermost();
-        const char* target = publication.target.name.c_str();
+    // The rename goes by name, so the name must hold our temporary file right before it, and the
+    // configuration's name must hold it right after; anything else is someone else's doing.
+    std::expected<void, OsErrorClass> rename_temporary(const TemporaryFileHandle& temporary,
+                                                       const DirectoryGuard& guard, const ValidatedPath& target,
+                                                       Replacement replacement) override {
+        const PosixTemporary& file = native(temporary);
+        const int directory = native(guard).chain.innermost();
+        const char* name = target.name.c_str();
+        if (!holds_file(directory, file.name.c_str(), file.id)) return std::unexpected(OsErrorClass::sharing_violation);
         int renamed = -1;
-        switch (publication.replacement) {
-            case Replacement::replace_existing:
-                renamed = retry_on_interrupt(
-                    [&] { return ::renameat(directory, file.name.c_str(), directory, target); });
+        switch (replacement) {
+            case Replacement::replace_while_read:  // a POSIX rename never minds open readers
+            case Replacement::replace:
+                renamed = retry_on_interrupt([&] { return ::renameat(directory, file.name.c_str(), directory, name); });
                 break;
             case Replacement::no_replace:
-                renamed = rename_without_replacing(directory, file.name.c_str(), target);
+                renamed = rename_without_replacing(directory, file.name.c_str(), name, file.id);
                 break;
         }
         if (renamed != 0) return std::unexpected(errno == EEXIST ? OsErrorClass::already_exists : OsErrorClass::other);
+        posix::withdraw_temporary_file();
+        if (!holds_file(directory, name, file.id)) return std::unexpected(OsErrorClass::sharing_violation);
         // The rename has happened; a failure to flush the directory cannot undo it.
-        retry_on_interrupt([&] { return ::fsync(directory); });
+        static_cast<void>(retry_on_interrupt([&] { return ::fsync(directory); }));
         return {};
     }
 
-    void discard(NativeHandle temporary) override {
-        const auto found = open_.find(temporary.value);
-        if (found == open_.end()) std::abort();
-        const TemporaryRecord* file = std::get_if<TemporaryRecord>(&found->second);
-        if (file == nullptr) std::abort();
-        remove_if_ours(file->directory.get(), file->name.c_str(), file->id);
-        open_.erase(found);
+    void discard(TemporaryFileHandle& temporary) override {
+        const PosixTemporary& file = native(temporary);
+        posix::withdraw_temporary_file();
+        remove_if_ours(file.directory.get(), file.name.c_str(), file.id);
     }
-
-    void close(NativeHandle handle) override {
-        if (open_.erase(handle.value) != 1) std::abort();
-    }
-
-private:
-    using Record = std::variant<UniqueDescriptor, DirectoryChain, TemporaryRecord>;
-
-    static mode_t creation_mode(AccessRuleSource rules) {
-        switch (rules) {
-            case AccessRuleSource::configuration_file:
-                return 0600;  // private until the rules of the replaced file are copied
-            case AccessRuleSource::directory:
-                return 0666;  // the umask or the directory's default ACL decides, as for any new file
-        }
-        std::abort();
-    }
-
-    static FileKind kind_of(mode_t mode) {
-        if (S_ISREG(mode)) return FileKind::regular;
-        if (S_ISDIR(mode)) return FileKind::directory;
-        if (S_ISLNK(mode)) return FileKind::link;
-        return FileKind::other;
-    }
-
-    // Every handle is a descriptor: the file's own, or for a guard that of its innermost directory.
-    UniqueHandle adopt(int descriptor, Record record) {
-        open_.emplace(descriptor, std::move(record));
-        return UniqueHandle(*this, NativeHandle{descriptor});
-    }
-
-    template <class Kind>
-    Kind& record(const UniqueHandle& handle) {
-        const auto found = open_.find(handle.get().value);
-        if (found == open_.end()) std::abort();
-        Kind* kind = std::get_if<Kind>(&found->second);
-        if (kind == nullptr) std::abort();
-        return *kind;
-    }
-
-    int descriptor_of(const UniqueHandle& file) {
-        const auto found = open_.find(file.get().value);
-        if (found == open_.end()) std::abort();
-        if (const auto* reader = std::get_if<UniqueDescriptor>(&found->second)) return reader->get();
-        if (const auto* temporary = std::get_if<TemporaryRecord>(&found->second)) return temporary->file.get();
-        std::abort();
-    }
-
-    std::map<std::intptr_t, Record> open_;
 };
 
 }  // namespace
 
+// The process's signals are prepared once, before the layer is first used.
 FileSystem& platform_file_system() {
-    static PosixFileSystem file_system;
+    static PosixFileSystem& file_system = []() -> PosixFileSystem& {
+        posix::prepare_process_signals();
+        static PosixFileSystem layer;
+        return layer;
+    }();
     return file_system;
 }
 

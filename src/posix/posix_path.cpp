@@ -1,13 +1,13 @@
 // Path validation: only plain absolute paths, rebuilt from their names.
 #include "posix/posix_path.hpp"
+#include "transaction/transaction_messages.hpp"
 
 namespace vellumtide::posix {
 namespace {
 
-std::unexpected<EditError> refuse() {
-    return std::unexpected(EditError::plain(
-        "configuration path uses an unsupported Windows destination or redirection", ErrorInput::configuration));
-}
+using messages::file_failure;
+
+std::unexpected<EditError> refuse() { return messages::file_failure(messages::redirection); }
 
 }  // namespace
 

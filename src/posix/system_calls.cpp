@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "posix/unique_descriptor.hpp"
 
@@ -54,9 +56,7 @@ std::size_t reported_size(int descriptor) {
     return status && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0;
 }
 
-}  // namespace
-
-std::optional<std::string> read_from_start(int descriptor) {
+std::optional<std::string> read_all_from_start(int descriptor) {
     // The size the file reports is read straight into the buffer, which is not zero-filled first.
     std::string bytes;
     bool failed = false;
@@ -76,7 +76,7 @@ std::optional<std::string> read_from_start(int descriptor) {
     }
 }
 
-std::optional<bool> holds_exactly(int descriptor, std::string_view expected) {
+std::optional<bool> compare_from_start(int descriptor, std::string_view expected) {
     if (reported_size(descriptor) != expected.size()) return false;
     // Compared chunk by chunk, so that a second copy of the file is never held.
     std::string chunk(std::min(transfer_chunk, expected.size() + 1), '\0');
@@ -88,6 +88,28 @@ std::optional<bool> holds_exactly(int descriptor, std::string_view expected) {
         if (read != expected.substr(compared, read.size())) return false;
         compared += read.size();
         if (count == 0) return compared == expected.size();
+    }
+}
+
+}  // namespace
+
+// A file too large for the memory the process may have cannot be read: the allocation failure is
+// a failed read.
+std::optional<std::string> read_from_start(int descriptor) {
+    try {
+        return read_all_from_start(descriptor);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> holds_exactly(int descriptor, std::string_view expected) {
+    try {
+        return compare_from_start(descriptor, expected);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
 }
 

@@ -3,38 +3,41 @@
 #include "transaction/edit_transaction.hpp"
 
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "edit/edit_entry.hpp"
 #include "transaction/temporary_file.hpp"
+#include "transaction/transaction_messages.hpp"
 
 namespace vellumtide {
 namespace {
 
-constexpr Message changed_or_in_use = "configuration changed or is in use";
+using messages::file_error;
+using messages::file_failure;
 
-EditError configuration_error(Message message) { return EditError::plain(message, ErrorInput::configuration); }
-
-// The configuration file as read at the start. The reading handle stays open to the end and
-// keeps other writers out.
+// The configuration file as read at the start. The reading handle stays open to the end (or to
+// the fallback rename) and keeps other writers out.
 struct Configuration {
-    UniqueHandle reader;
+    std::unique_ptr<ReadingHandle> reader;
     FileIdentity identity;
     std::string bytes;
 };
 
 // No configuration: the file or its directory does not exist.
-Result<std::optional<Configuration>> read_configuration(FileSystem& file_system, const UniqueHandle* guard,
+Result<std::optional<Configuration>> read_configuration(FileSystem& file_system, const DirectoryGuard* guard,
                                                         const ValidatedPath& target) {
     if (guard == nullptr) return std::optional<Configuration>();
-    Result<std::optional<UniqueHandle>> reader = file_system.open_for_reading(guard, target, WriterExclusion::take);
+    Result<std::optional<std::unique_ptr<ReadingHandle>>> reader =
+        file_system.open_for_reading(guard, target, WriterExclusion::take);
     if (!reader) return forward_error(reader);
     if (!reader->has_value()) return std::optional<Configuration>();
-    Result<FileIdentity> identity = file_system.identify(**reader);
+    Result<FileIdentity> identity = file_system.identify(***reader);
     if (!identity) return forward_error(identity);
-    std::optional<std::string> bytes = file_system.read_whole(**reader);
-    if (!bytes) return std::unexpected(configuration_error("could not read configuration file"));
+    std::optional<std::string> bytes = file_system.read_whole(***reader);
+    if (!bytes) return file_failure(messages::read_file);
     return Configuration{std::move(**reader), *identity, std::move(*bytes)};
 }
 
@@ -42,21 +45,23 @@ Result<std::optional<Configuration>> read_configuration(FileSystem& file_system,
 Result<std::string> read_regular_value_file(FileSystem& file_system, const OsString& path) {
     Result<ValidatedPath> validated = file_system.validate_path(path);
     if (!validated) return forward_error(validated);
-    Result<std::optional<UniqueHandle>> reader = file_system.open_for_reading(nullptr, *validated, WriterExclusion::none);
+    Result<std::optional<std::unique_ptr<ReadingHandle>>> reader =
+        file_system.open_for_reading(nullptr, *validated, WriterExclusion::none);
     if (!reader) return forward_error(reader);
-    if (!reader->has_value()) return std::unexpected(configuration_error("value file is missing"));
-    const std::optional<FileAttributes> attributes = file_system.read_attributes(**reader);
-    if (!attributes) return std::unexpected(configuration_error("could not inspect value file"));
+    if (!reader->has_value()) return file_failure(messages::value_missing);
+    const ReadingHandle& file = ***reader;
+    const std::optional<FileAttributes> attributes = file_system.read_attributes(file);
+    if (!attributes) return file_failure(messages::inspect_value);
     switch (attributes->kind) {
         case FileKind::regular:
             break;
         case FileKind::directory:
         case FileKind::link:
         case FileKind::other:
-            return std::unexpected(configuration_error("expected a regular value file"));
+            return file_failure(messages::irregular_value);
     }
-    std::optional<std::string> bytes = file_system.read_whole(**reader);
-    if (!bytes) return std::unexpected(configuration_error("could not read value file"));
+    std::optional<std::string> bytes = file_system.read_whole(file);
+    if (!bytes) return file_failure(messages::read_value);
     return std::move(*bytes);
 }
 
@@ -83,43 +88,66 @@ Result<EditOutcome> run_edit(const EditRequest& request, const std::optional<Con
 }
 
 Result<void> check_writable(FileSystem& file_system, const Configuration& configuration) {
-    const std::optional<FileAttributes> attributes = file_system.read_attributes(configuration.reader);
-    if (!attributes) return std::unexpected(configuration_error("could not inspect configuration file"));
-    if (attributes->read_only) return std::unexpected(configuration_error("configuration file is read-only"));
+    const std::optional<FileAttributes> attributes = file_system.read_attributes(*configuration.reader);
+    if (!attributes) return file_failure(messages::inspect_file);
+    if (attributes->read_only) return file_failure(messages::read_only);
     return {};
 }
 
-// Opens the configuration again and confirms it is the same file with the same bytes. The second
-// reading handle is left in `second_reader` and stays open until the rename.
-Result<void> verify_unchanged(FileSystem& file_system, const UniqueHandle& guard, const ValidatedPath& target,
-                              const Configuration& configuration, UniqueHandle& second_reader) {
-    Result<std::optional<UniqueHandle>> reopened = file_system.open_for_reading(&guard, target, WriterExclusion::none);
+// Opens the configuration again and confirms it is the same file with the same bytes and that no
+// writer came in meanwhile. The second reading handle is returned and stays open until the rename.
+Result<std::unique_ptr<ReadingHandle>> verify_unchanged(FileSystem& file_system, const DirectoryGuard& guard,
+                                                        const ValidatedPath& target,
+                                                        const Configuration& configuration) {
+    Result<std::optional<std::unique_ptr<ReadingHandle>>> reopened =
+        file_system.open_for_reading(&guard, target, WriterExclusion::none);
     if (!reopened) return forward_error(reopened);
-    if (!reopened->has_value()) return std::unexpected(configuration_error(changed_or_in_use));
-    second_reader = std::move(**reopened);
-    Result<FileIdentity> identity = file_system.identify(second_reader);
+    if (!reopened->has_value()) return file_failure(messages::changed_or_in_use);
+    std::unique_ptr<ReadingHandle> second_reader = std::move(**reopened);
+    Result<FileIdentity> identity = file_system.identify(*second_reader);
     if (!identity) return forward_error(identity);
-    if (*identity != configuration.identity) return std::unexpected(configuration_error(changed_or_in_use));
-    const std::optional<bool> same_bytes = file_system.holds_exactly(second_reader, configuration.bytes);
-    if (same_bytes != true) return std::unexpected(configuration_error(changed_or_in_use));
-    return {};
+    if (*identity != configuration.identity) return file_failure(messages::changed_or_in_use);
+    const std::optional<bool> same_bytes = file_system.holds_exactly(*second_reader, configuration.bytes);
+    if (same_bytes != true) return file_failure(messages::changed_or_in_use);
+    Result<void> excluded = file_system.confirm_writers_excluded(*configuration.reader);
+    if (!excluded) return forward_error(excluded);
+    return second_reader;
 }
 
 EditError publication_error(OsErrorClass error) {
     switch (error) {
         case OsErrorClass::already_exists:
         case OsErrorClass::sharing_violation:
-            return configuration_error(changed_or_in_use);
+            return file_error(messages::changed_or_in_use);
         case OsErrorClass::not_found:
+        case OsErrorClass::not_supported:
         case OsErrorClass::other:
-            return configuration_error("could not publish configuration file");
+            return file_error(messages::publish);
     }
     std::abort();
 }
 
-// Writes the new text beside the configuration file and renames it over the file, or to the
-// file's name when there was none. The temporary file is removed on every failure.
-Result<void> write_and_publish(FileSystem& file_system, const UniqueHandle& guard, const ValidatedPath& target,
+// Renames the temporary file over the configuration file, or to its name when there was none.
+// Where the platform cannot replace a file that is still open for reading, the two readers are
+// closed and the plain replacing rename is made; its outcome decides.
+std::expected<void, OsErrorClass> publish(FileSystem& file_system, const TemporaryFile& temporary,
+                                          const DirectoryGuard& guard, const ValidatedPath& target,
+                                          std::unique_ptr<ReadingHandle>& first_reader,
+                                          std::unique_ptr<ReadingHandle>& second_reader) {
+    if (first_reader == nullptr) {
+        return file_system.rename_temporary(temporary.handle(), guard, target, Replacement::no_replace);
+    }
+    std::expected<void, OsErrorClass> renamed =
+        file_system.rename_temporary(temporary.handle(), guard, target, Replacement::replace_while_read);
+    if (renamed || renamed.error() != OsErrorClass::not_supported) return renamed;
+    second_reader.reset();
+    first_reader.reset();
+    return file_system.rename_temporary(temporary.handle(), guard, target, Replacement::replace);
+}
+
+// Writes the new text beside the configuration file and publishes it. The temporary file is
+// removed on every failure.
+Result<void> write_and_publish(FileSystem& file_system, const DirectoryGuard& guard, const ValidatedPath& target,
                                std::optional<Configuration>& configuration, std::string_view text) {
     if (configuration) {
         Result<void> writable = check_writable(file_system, *configuration);
@@ -131,45 +159,38 @@ Result<void> write_and_publish(FileSystem& file_system, const UniqueHandle& guar
     Result<void> located = file_system.check_location(temporary->handle(), guard);
     if (!located) return located;
     if (configuration) {
-        Result<void> copied = file_system.copy_access_rules(configuration->reader, temporary->handle());
+        Result<void> copied = file_system.copy_access_rules(*configuration->reader, temporary->handle());
         if (!copied) return copied;
     }
-    if (!file_system.write_and_flush(temporary->handle(), text)) {
-        return std::unexpected(configuration_error("could not write temporary configuration file"));
-    }
+    if (!file_system.write_and_flush(temporary->handle(), text)) return file_failure(messages::write_temporary);
 
-    UniqueHandle second_reader;
+    std::unique_ptr<ReadingHandle> first_reader;
+    std::unique_ptr<ReadingHandle> second_reader;
     if (configuration) {
-        Result<void> unchanged = verify_unchanged(file_system, guard, target, *configuration, second_reader);
-        if (!unchanged) return unchanged;
+        Result<std::unique_ptr<ReadingHandle>> unchanged =
+            verify_unchanged(file_system, guard, target, *configuration);
+        if (!unchanged) return forward_error(unchanged);
+        second_reader = std::move(*unchanged);
+        first_reader = std::move(configuration->reader);
     }
     Result<void> guarded = file_system.recheck_guard(guard);
     if (!guarded) return guarded;
 
-    UniqueHandle no_reader;
-    const Publication publication{
-        .temporary = temporary->handle(),
-        .guard = guard,
-        .target = target,
-        .replacement = configuration ? Replacement::replace_existing : Replacement::no_replace,
-        .first_reader = configuration ? configuration->reader : no_reader,
-        .second_reader = second_reader,
-    };
-    const std::expected<void, OsErrorClass> published = file_system.publish(publication);
+    const std::expected<void, OsErrorClass> published =
+        publish(file_system, *temporary, guard, target, first_reader, second_reader);
     if (!published) return std::unexpected(publication_error(published.error()));
     temporary->keep();
     return {};
 }
 
-}  // namespace
-
-Result<void> run_edit_transaction(const EditRequest& request, FileSystem& file_system) {
+Result<void> run_transaction_steps(const EditRequest& request, FileSystem& file_system) {
     Result<ValidatedPath> target = file_system.validate_path(request.file);
     if (!target) return forward_error(target);
-    Result<std::optional<UniqueHandle>> guard = file_system.guard_directory(*target, DirectoryCreation::no);
+    Result<std::optional<std::unique_ptr<DirectoryGuard>>> guard =
+        file_system.guard_directory(*target, DirectoryCreation::no);
     if (!guard) return forward_error(guard);
     Result<std::optional<Configuration>> configuration =
-        read_configuration(file_system, guard->has_value() ? &**guard : nullptr, *target);
+        read_configuration(file_system, guard->has_value() ? guard->value().get() : nullptr, *target);
     if (!configuration) return forward_error(configuration);
     Result<std::optional<std::string>> value = read_value_file(file_system, request.value_file);
     if (!value) return forward_error(value);
@@ -183,7 +204,19 @@ Result<void> run_edit_transaction(const EditRequest& request, FileSystem& file_s
         if (!guard) return forward_error(guard);
         if (!guard->has_value()) std::abort();  // a guard with creation always holds the directory
     }
-    return write_and_publish(file_system, **guard, *target, *configuration, *outcome->changed);
+    return write_and_publish(file_system, ***guard, *target, *configuration, *outcome->changed);
+}
+
+}  // namespace
+
+Result<void> run_edit_transaction(const EditRequest& request, FileSystem& file_system) {
+    // An allocation that fails anywhere in the steps unwinds through their owners, which close
+    // every handle and remove the temporary file, and ends here with nothing published.
+    try {
+        return run_transaction_steps(request, file_system);
+    } catch (const std::bad_alloc&) {
+        return file_failure(messages::out_of_memory);
+    }
 }
 
 }  // namespace vellumtide

@@ -5,18 +5,19 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "edit/edit_error.hpp"
 #include "edit/os_string.hpp"
-#include "transaction/unique_handle.hpp"
 
 namespace vellumtide {
 
-// How a failed operating-system call is classified; the code itself is dropped.
-enum class OsErrorClass { not_found, already_exists, sharing_violation, other };
+// How a failed operating-system call is classified; the code itself is dropped. `not_supported`
+// is the rename's answer when the platform lacks the kind of rename asked for.
+enum class OsErrorClass { not_found, already_exists, sharing_violation, not_supported, other };
 
 // A path in the layer's validated form, split into its parent directory and last name.
 struct ValidatedPath {
@@ -27,8 +28,9 @@ struct ValidatedPath {
 
 enum class DirectoryCreation { no, yes };
 
-// Whether an opening for reading also takes the layer's writer exclusion (the POSIX lock); the
-// first opening of the configuration takes it, the re-check and the value file do not.
+// Whether an opening for reading keeps other writers and other editors away from the file until
+// the handle is closed (the first opening of the configuration), or only reads (its re-check and
+// the value file). A layer whose every reading opening excludes writers may treat both alike.
 enum class WriterExclusion { take, none };
 
 enum class FileKind { regular, directory, link, other };
@@ -49,16 +51,49 @@ struct FileIdentity {
 // replaces (so it starts private to its owner), or, for a new file, what its directory gives.
 enum class AccessRuleSource { configuration_file, directory };
 
-enum class Replacement { replace_existing, no_replace };
+// How the publishing rename treats a file that holds the target name.
+enum class Replacement {
+    replace_while_read,  // replace it while the transaction still holds it open for reading
+    replace,             // replace it; the transaction has closed its own readers first
+    no_replace,          // never replace: a file at the name gives already_exists
+};
 
-// Everything the rename needs. A fallback rename may close the two reading handles first.
-struct Publication {
-    const UniqueHandle& temporary;
-    const UniqueHandle& guard;
-    const ValidatedPath& target;
-    Replacement replacement;
-    UniqueHandle& first_reader;
-    UniqueHandle& second_reader;
+// The open things of a layer. Each layer derives its own kind of each, makes them, and releases
+// what they hold in their destructors; the transaction only owns them and hands them back, so a
+// handle of one kind can never be given where another is wanted.
+
+// Every directory from the root down to the configuration directory, held open.
+class DirectoryGuard {
+public:
+    virtual ~DirectoryGuard() = default;
+    DirectoryGuard(const DirectoryGuard&) = delete;
+    DirectoryGuard& operator=(const DirectoryGuard&) = delete;
+
+protected:
+    DirectoryGuard() = default;
+};
+
+// A file opened for reading, without following a link.
+class ReadingHandle {
+public:
+    virtual ~ReadingHandle() = default;
+    ReadingHandle(const ReadingHandle&) = delete;
+    ReadingHandle& operator=(const ReadingHandle&) = delete;
+
+protected:
+    ReadingHandle() = default;
+};
+
+// The temporary file, open for writing. Its destructor only closes it: removing an unpublished
+// one is `FileSystem::discard`, which the transaction's owner of the file calls.
+class TemporaryFileHandle {
+public:
+    virtual ~TemporaryFileHandle() = default;
+    TemporaryFileHandle(const TemporaryFileHandle&) = delete;
+    TemporaryFileHandle& operator=(const TemporaryFileHandle&) = delete;
+
+protected:
+    TemporaryFileHandle() = default;
 };
 
 class FileSystem {
@@ -66,62 +101,65 @@ public:
     virtual ~FileSystem() = default;
 
     // Refuses anything but a plain path on a local drive, with the redirection message.
-    virtual Result<ValidatedPath> validate_path(const OsString& path) = 0;
+    [[nodiscard]] virtual Result<ValidatedPath> validate_path(const OsString& path) = 0;
 
     // Opens every directory from the root down to `path.directory` and keeps them open. Without
     // creation a missing directory gives no guard; with creation missing ones are made.
-    virtual Result<std::optional<UniqueHandle>> guard_directory(const ValidatedPath& path,
-                                                                DirectoryCreation creation) = 0;
+    [[nodiscard]] virtual Result<std::optional<std::unique_ptr<DirectoryGuard>>> guard_directory(
+        const ValidatedPath& path, DirectoryCreation creation) = 0;
 
     // Opens a file for reading without following a link and without admitting writers. With a
     // guard the file is opened in the guarded directory. No handle: the file does not exist.
-    virtual Result<std::optional<UniqueHandle>> open_for_reading(const UniqueHandle* guard, const ValidatedPath& path,
-                                                                 WriterExclusion exclusion) = 0;
+    [[nodiscard]] virtual Result<std::optional<std::unique_ptr<ReadingHandle>>> open_for_reading(
+        const DirectoryGuard* guard, const ValidatedPath& path, WriterExclusion exclusion) = 0;
 
     // Identity of the configuration file; refuses anything but a regular file with one link.
-    virtual Result<FileIdentity> identify(const UniqueHandle& file) = 0;
+    [[nodiscard]] virtual Result<FileIdentity> identify(const ReadingHandle& file) = 0;
 
-    virtual std::optional<FileAttributes> read_attributes(const UniqueHandle& file) = 0;
-    virtual std::optional<std::string> read_whole(const UniqueHandle& file) = 0;
+    [[nodiscard]] virtual std::optional<FileAttributes> read_attributes(const ReadingHandle& file) = 0;
+    [[nodiscard]] virtual std::optional<std::string> read_whole(const ReadingHandle& file) = 0;
 
     // Whether the file holds exactly `expected` from its start to its end; nothing when it cannot
     // be read. A layer may compare piece by piece instead of reading a second copy whole.
-    virtual std::optional<bool> holds_exactly(const UniqueHandle& file, std::string_view expected) {
+    [[nodiscard]] virtual std::optional<bool> holds_exactly(const ReadingHandle& file, std::string_view expected) {
         const std::optional<std::string> bytes = read_whole(file);
         if (!bytes) return std::nullopt;
         return *bytes == expected;
     }
 
-    virtual std::uint32_t process_id() = 0;
+    // Confirms that the writer exclusion taken with `reader` still holds: nobody has opened the
+    // file for writing since. Refuses with "configuration changed or is in use".
+    [[nodiscard]] virtual Result<void> confirm_writers_excluded(const ReadingHandle& reader) = 0;
+
+    [[nodiscard]] virtual std::uint32_t process_id() = 0;
 
     // Creates `name` new in the guarded directory; already_exists means the name is taken.
-    virtual std::expected<UniqueHandle, OsErrorClass> create_temporary_file(const UniqueHandle& guard,
-                                                                            const ValidatedPath& target,
-                                                                            const OsString& name,
-                                                                            AccessRuleSource rules) = 0;
+    [[nodiscard]] virtual std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> create_temporary_file(
+        const DirectoryGuard& guard, const ValidatedPath& target, const OsString& name, AccessRuleSource rules) = 0;
 
     // Confirms the open temporary file lies in the guarded directory.
-    virtual Result<void> check_location(const UniqueHandle& temporary, const UniqueHandle& guard) = 0;
+    [[nodiscard]] virtual Result<void> check_location(const TemporaryFileHandle& temporary,
+                                                      const DirectoryGuard& guard) = 0;
 
     // Gives the temporary file the access rules of the configuration file it will replace.
-    virtual Result<void> copy_access_rules(const UniqueHandle& source, const UniqueHandle& temporary) = 0;
+    [[nodiscard]] virtual Result<void> copy_access_rules(const ReadingHandle& source,
+                                                         const TemporaryFileHandle& temporary) = 0;
 
-    virtual bool write_and_flush(const UniqueHandle& temporary, std::string_view bytes) = 0;
+    [[nodiscard]] virtual bool write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) = 0;
 
     // Confirms that no directory of the guard was redirected since it was opened.
-    virtual Result<void> recheck_guard(const UniqueHandle& guard) = 0;
+    [[nodiscard]] virtual Result<void> recheck_guard(const DirectoryGuard& guard) = 0;
 
-    // Renames the temporary file to the target, replacing it or only where nothing exists.
-    virtual std::expected<void, OsErrorClass> publish(const Publication& publication) = 0;
+    // Renames the temporary file to the target's name in the guarded directory. not_supported:
+    // the platform cannot make this kind of replacing rename (the transaction then falls back).
+    [[nodiscard]] virtual std::expected<void, OsErrorClass> rename_temporary(const TemporaryFileHandle& temporary,
+                                                                             const DirectoryGuard& guard,
+                                                                             const ValidatedPath& target,
+                                                                             Replacement replacement) = 0;
 
-    // Removes an unpublished temporary file and closes its handle.
-    virtual void discard(NativeHandle temporary) = 0;
-
-    virtual void close(NativeHandle handle) = 0;
+    // Removes an unpublished temporary file (only while its name still holds this file); the
+    // handle is closed when it is destroyed afterwards.
+    virtual void discard(TemporaryFileHandle& temporary) = 0;
 };
-
-inline void UniqueHandle::reset() {
-    if (owner_ != nullptr) std::exchange(owner_, nullptr)->close(handle_);
-}
 
 }  // namespace vellumtide

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "transaction/transaction_messages.hpp"
+
 namespace vellumtide {
 namespace {
 
@@ -31,12 +33,12 @@ OsString temporary_file_name(std::uint32_t process_id, std::uint32_t attempt) {
     return name;
 }
 
-Result<TemporaryFile> TemporaryFile::create(FileSystem& file_system, const UniqueHandle& guard,
+Result<TemporaryFile> TemporaryFile::create(FileSystem& file_system, const DirectoryGuard& guard,
                                             const ValidatedPath& target, AccessRuleSource rules) {
     const std::uint32_t process_id = file_system.process_id();
     for (;;) {
         const std::uint32_t attempt = attempt_counter.fetch_add(1);
-        std::expected<UniqueHandle, OsErrorClass> created =
+        std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> created =
             file_system.create_temporary_file(guard, target, temporary_file_name(process_id, attempt), rules);
         if (created) return TemporaryFile(file_system, std::move(*created));
         switch (created.error()) {
@@ -44,21 +46,20 @@ Result<TemporaryFile> TemporaryFile::create(FileSystem& file_system, const Uniqu
                 continue;  // a leftover or another run holds this name; it stays untouched
             case OsErrorClass::not_found:
             case OsErrorClass::sharing_violation:
+            case OsErrorClass::not_supported:
             case OsErrorClass::other:
-                return std::unexpected(
-                    EditError::plain("could not create temporary configuration file", ErrorInput::configuration));
+                return std::unexpected(messages::file_error(messages::create_temporary));
         }
     }
 }
 
 TemporaryFile::~TemporaryFile() {
-    if (!handle_.held()) return;
+    if (handle_ == nullptr) return;  // moved from
     switch (keep_) {
         case Keep::yes:
-            handle_.reset();
             return;
         case Keep::no:
-            file_system_->discard(handle_.release());
+            file_system_->discard(*handle_);
             return;
     }
 }

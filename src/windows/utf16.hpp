@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "windows/windows_string.hpp"
+
 namespace vellumtide {
 
 enum class Utf16Form { scalar_value, unpaired_surrogate };
@@ -19,15 +21,15 @@ struct Utf16Character {
 };
 
 // The character that starts at `text[index]`; `index` must be inside the text.
-[[nodiscard]] Utf16Character decode_utf16(std::u16string_view text, std::size_t index);
+[[nodiscard]] Utf16Character decode_utf16(WindowsStringView text, std::size_t index);
 
 // The text as UTF-8, or nothing when it holds an unpaired surrogate.
-[[nodiscard]] std::optional<std::string> utf16_to_utf8(std::u16string_view text);
+[[nodiscard]] std::optional<std::string> utf16_to_utf8(WindowsStringView text);
 
 // The text as UTF-8 with every unpaired surrogate replaced by U+FFFD.
-[[nodiscard]] std::string utf16_to_utf8_lossy(std::u16string_view text);
+[[nodiscard]] std::string utf16_to_utf8_lossy(WindowsStringView text);
 
 // The text as UTF-16, or nothing when it is not well-formed UTF-8.
-[[nodiscard]] std::optional<std::u16string> utf8_to_utf16(std::string_view text);
+[[nodiscard]] std::optional<WindowsString> utf8_to_utf16(std::string_view text);
 
 }  // namespace vellumtide

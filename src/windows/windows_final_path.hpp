@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "windows/windows_string.hpp"
+
 namespace vellumtide {
 
 enum class FinalLocation { inside_directory, elsewhere };
@@ -13,6 +15,6 @@ enum class FinalLocation { inside_directory, elsewhere };
 // same kind with the same drive letter or text, the same root, and the same names byte for byte
 // (case-sensitive). Separators and their repetition do not count. A file path without a parent
 // is `elsewhere`.
-[[nodiscard]] FinalLocation compare_final_location(std::u16string_view file_path, std::u16string_view directory_path);
+[[nodiscard]] FinalLocation compare_final_location(WindowsStringView file_path, WindowsStringView directory_path);
 
 }  // namespace vellumtide

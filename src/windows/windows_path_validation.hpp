@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "windows/windows_string.hpp"
 #include "windows/windows_validated_path.hpp"
 
 namespace vellumtide {
@@ -14,6 +15,6 @@ namespace vellumtide {
 // form, a name ending in a dot or space, holding a control or forbidden character or naming a
 // reserved device, or no name at all. Names are judged with unpaired surrogates read as U+FFFD
 // and are kept unchanged in the result. The drive type is not asked here.
-[[nodiscard]] std::optional<WindowsValidatedPath> validate_windows_path(std::u16string_view path);
+[[nodiscard]] std::optional<WindowsValidatedPath> validate_windows_path(WindowsStringView path);
 
 }  // namespace vellumtide

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "windows/windows_string.hpp"
+
 namespace vellumtide {
 
 enum class NameJudgement { plain, refused };
@@ -11,6 +13,6 @@ enum class NameJudgement { plain, refused };
 // < > : " | ? * / \, or whose device stem (the part before the first dot, trailing spaces
 // removed, ASCII upper-cased) is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT followed by
 // one of 0-9, ¹, ², ³. The name is read with every unpaired surrogate as U+FFFD.
-[[nodiscard]] NameJudgement judge_plain_name(std::u16string_view name);
+[[nodiscard]] NameJudgement judge_plain_name(WindowsStringView name);
 
 }  // namespace vellumtide

@@ -5,22 +5,24 @@
 #include <string>
 #include <string_view>
 
+#include "windows/windows_string.hpp"
+
 namespace vellumtide {
 
 // "\\?\" + upper-case drive letter + ":\" + at least one name, names joined by single
 // backslashes, no separator at the end.
 struct WindowsValidatedPath {
-    std::u16string full;
+    WindowsString full;
     char16_t drive_letter;  // upper case; its root "X:\" is what the drive type is asked of
 };
 
 struct WindowsPathSplit {
-    std::u16string directory;  // the drive root "\\?\X:\" for a file in the root directory
-    std::u16string name;
+    WindowsString directory;  // the drive root "\\?\X:\" for a file in the root directory
+    WindowsString name;
 };
 
 // The root directory of a drive, "X:\", as the drive-type query takes it.
-[[nodiscard]] std::u16string windows_drive_root(char16_t drive_letter);
+[[nodiscard]] WindowsString windows_drive_root(char16_t drive_letter);
 
 // Splits a validated path at its last backslash.
 [[nodiscard]] WindowsPathSplit split_validated_path(const WindowsValidatedPath& path);

@@ -78,6 +78,9 @@ const std::string settings =
     "{\n  // Editor preferences.\n  \"editor\": {\n    \"fontSize\": 12, /* points */\n    \"tabSize\": 4\n  },\n\n"
     "  \"telemetry\": false\n}\n";
 
+const std::string service =
+    "# Service settings.\n[server]\nhost = \"localhost\"\nport = 8080 # web\n\n[log]\nlevel = 'info'\n";
+
 TEST(EndToEnd, JsonEdits) {
     const EndToEndCase cases[] = {
         {"set an existing value keeps every other byte",
@@ -191,6 +194,70 @@ TEST(EndToEnd, JsonEdits) {
         {"relative path is a usage error", remove_args("json", "c.json", "/a"), {}, 2,
          "c.json: file paths must be absolute\n" + usage},
         {"help", {"--help"}, {}, 0, "", std::nullopt, nullptr, usage},
+        // YAML
+        {"yaml: set an existing value keeps the comment", set_args("yaml", "{dir}/c.yaml", "/server/port", "{dir}/v.yaml"),
+         {{"c.yaml", "# service\nserver:\n  port: 80  # web\n  host: a\n"}, {"v.yaml", "8080\n"}}, 0, "",
+         DirectorySnapshot{{"c.yaml", "# service\nserver:\n  port: 8080  # web\n  host: a\n"}, {"v.yaml", "8080\n"}}},
+        {"yaml: new key with created parents, CR LF kept",
+         set_args("yaml", "{dir}/c.yaml", "/log/level", "{dir}/v.yaml"),
+         {{"c.yaml", "a: 1\r\n"}, {"v.yaml", "- x\n- 'y z'\n"}}, 0, "",
+         DirectorySnapshot{{"c.yaml", "a: 1\r\n\"log\": {\"level\": [x, \"y z\"]}\r\n"}, {"v.yaml", "- x\n- 'y z'\n"}}},
+        {"yaml: set creates the file", set_args("yaml", "{dir}/d/c.yaml", "/a", "{dir}/v.yaml"), {{"v.yaml", "1"}}, 0,
+         "", DirectorySnapshot{{"d", "<directory>"}, {"d/c.yaml", "\"a\": 1\n"}, {"v.yaml", "1"}}},
+        {"yaml: byte-order mark kept", remove_args("yaml", "{dir}/c.yaml", "/a"),
+         {{"c.yaml", "\xEF\xBB\xBF" "a: 1\nb: 2\n"}}, 0, "", DirectorySnapshot{{"c.yaml", "\xEF\xBB\xBF" "b: 2\n"}}},
+        {"yaml: remove from a flow mapping with a trailing comma", remove_args("yaml", "{dir}/c.yaml", "/b"),
+         {{"c.yaml", "{a: 1, b: 2,}\n"}}, 0, "", DirectorySnapshot{{"c.yaml", "{a: 1 }\n"}}},
+        {"yaml: same value writes nothing", set_args("yaml", "{dir}/c.yaml", "/a", "{dir}/v.yaml"),
+         {{"c.yaml", "a: 'x'\n"}, {"v.yaml", "x"}}, 0, ""},
+        {"yaml: alias elsewhere refuses the edit", set_args("yaml", "{dir}/c.yaml", "/base/y", "{dir}/v.yaml"),
+         {{"c.yaml", "base: &b {x: 1}\nother: *b\n"}, {"v.yaml", "2"}}, 1,
+         "{dir}/c.yaml: 2:8: cannot preserve surrounding configuration with this edit\n"},
+        {"yaml: parent that is not a mapping", remove_args("yaml", "{dir}/c.yaml", "/a/b"), {{"c.yaml", "a: 1\n"}}, 1,
+         "{dir}/c.yaml: 1:4: expected a mapping at the parent key\n"},
+        {"yaml: second document", remove_args("yaml", "{dir}/c.yaml", "/a"), {{"c.yaml", "a: 1\n---\nb: 2\n"}}, 1,
+         "{dir}/c.yaml: 2:1: expected a single YAML document\n"},
+        {"yaml: syntax error in the value file", set_args("yaml", "{dir}/c.yaml", "/a", "{dir}/v.yaml"),
+         {{"c.yaml", "a: 1\n"}, {"v.yaml", "[1, 2\n"}}, 1, "{dir}/v.yaml: 2:1: invalid YAML syntax\n"},
+        {"yaml: empty value file", set_args("yaml", "{dir}/c.yaml", "/a", "{dir}/v.yaml"),
+         {{"c.yaml", "a: 1\n"}, {"v.yaml", "# nothing\n"}}, 1, "{dir}/v.yaml: expected a YAML value\n"},
+        {"toml: set an existing value keeps the comment after it",
+         set_args("toml", "{dir}/c.toml", "/server/port", "{dir}/v.toml"),
+         {{"c.toml", service}, {"v.toml", "9090\n"}}, 0, "", DirectorySnapshot{
+             {"c.toml", "# Service settings.\n[server]\nhost = \"localhost\"\nport = 9090 # web\n\n[log]\nlevel = 'info'\n"},
+             {"v.toml", "9090\n"}}},
+        {"toml: a new key becomes the first line after its header",
+         set_args("toml", "{dir}/c.toml", "/server/timeout", "{dir}/v.toml"),
+         {{"c.toml", service}, {"v.toml", "30"}}, 0, "", DirectorySnapshot{
+             {"c.toml", "# Service settings.\n[server]\ntimeout = 30\nhost = \"localhost\"\nport = 8080 # web\n\n"
+                        "[log]\nlevel = 'info'\n"},
+             {"v.toml", "30"}}},
+        {"toml: remove a table leaves its comment, the blank line and the other table",
+         remove_args("toml", "{dir}/c.toml", "/server"), {{"c.toml", service}}, 0, "",
+         DirectorySnapshot{{"c.toml", "# Service settings.\n # web\n\n[log]\nlevel = 'info'\n"}}},
+        {"toml: remove the last key of a dotted table writes an empty table",
+         remove_args("toml", "{dir}/c.toml", "/a/b"), {{"c.toml", "a.b = 1\n"}}, 0, "",
+         DirectorySnapshot{{"c.toml", "a = {}\n"}}},
+        {"toml: byte-order mark and CR LF line ends survive",
+         set_args("toml", "{dir}/c.toml", "/t/b", "{dir}/v.toml"),
+         {{"c.toml", "\xEF\xBB\xBF[t]\r\na = 1\r\n"}, {"v.toml", "\xEF\xBB\xBF" "2"}}, 0, "",
+         DirectorySnapshot{{"c.toml", "\xEF\xBB\xBF[t]\r\nb = 2\r\na = 1\r\n"}, {"v.toml", "\xEF\xBB\xBF" "2"}}},
+        {"toml: set creates the file with a dotted key", set_args("toml", "{dir}/new/c.toml", "/a/b", "{dir}/v.toml"),
+         {{"v.toml", "'x'"}}, 0, "",
+         DirectorySnapshot{{"new", "<directory>"}, {"new/c.toml", "a.b = 'x'\n"}, {"v.toml", "'x'"}}},
+        {"toml: remove on a missing file creates nothing", remove_args("toml", "{dir}/c.toml", "/a"), {}, 0, ""},
+        {"toml: an equal value writes nothing", set_args("toml", "{dir}/c.toml", "/port", "{dir}/v.toml"),
+         {{"c.toml", "port = 0x50\n"}, {"v.toml", "80"}}, 0, ""},
+        {"toml: syntax error in the configuration is positioned", remove_args("toml", "{dir}/c.toml", "/a"),
+         {{"c.toml", "a = 1\nb = ?\n"}}, 1, "{dir}/c.toml: 2:5: invalid TOML syntax\n"},
+        {"toml: syntax error in the value shows the value path and its own column",
+         set_args("toml", "{dir}/c.toml", "/a", "{dir}/v.toml"), {{"c.toml", "a = 1\n"}, {"v.toml", "[1, 2"}}, 1,
+         "{dir}/v.toml: 1:6: invalid TOML value\n"},
+        {"toml: a value file with a second key", set_args("toml", "{dir}/c.toml", "/a", "{dir}/v.toml"),
+         {{"c.toml", "a = 1\n"}, {"v.toml", "1\nx = 2\n"}}, 1, "{dir}/v.toml: expected a single TOML value\n"},
+        {"toml: parent that is not a mapping", set_args("toml", "{dir}/c.toml", "/a/b", "{dir}/v.toml"),
+         {{"c.toml", "x = 0\na = 5\n"}, {"v.toml", "1"}}, 1,
+         "{dir}/c.toml: 2:5: expected a mapping at the parent key\n"},
     };
     for (const EndToEndCase& c : cases) run_case(c);
 }

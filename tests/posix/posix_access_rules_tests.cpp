@@ -1,9 +1,7 @@
 // Access rules on a real file system: a replaced file keeps its owner, group, mode and ACL; a new
 // file gets what its directory gives any new file; an editor that may not keep the owner is refused.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -53,11 +51,6 @@ std::optional<std::string> read_acl(const std::string& path, const char* name) {
 
 class PosixAccessRules : public PosixTest {
 protected:
-    void SetUp() override {
-        PosixTest::SetUp();
-        if (!json_edits_work()) GTEST_SKIP() << "the JSON editor does not produce edits yet; these cases need a change";
-    }
-
     // Sets an ACL, or skips the test where this file system keeps none.
     void set_acl_or_skip(const std::string& path, const char* name, const std::string& blob) {
         if (::setxattr(path.c_str(), name, blob.data(), blob.size(), 0) != 0) {
@@ -149,29 +142,11 @@ TEST_F(PosixAccessRules, ANewFileInheritsTheDirectoryDefaultAcl) {
 
 // Runs one "set" in a child process as `user` and reports its message.
 std::string set_as_user(PosixTest& test, uid_t user, const EditRequest& request) {
-    int channel[2];
-    if (::pipe(channel) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const gid_t group = static_cast<gid_t>(user);
-        if (::setgroups(1, &group) != 0 || ::setresgid(group, group, group) != 0 ||
-            ::setresuid(user, user, user) != 0) {
-            ::_exit(2);
-        }
-        const std::string text = outcome_text(test.run(request));
-        const ssize_t written = ::write(channel[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, count);
-    ::close(channel[0]);
-    int child_status = 0;
-    ::waitpid(child, &child_status, 0);
-    if (!WIFEXITED(child_status) || WEXITSTATUS(child_status) != 0) return "child failed";
-    return text;
+    const ChildOutcome outcome = run_in_child([&] {
+        if (!become_user(user)) return std::string("could not become the user");
+        return outcome_text(test.run(request));
+    });
+    return outcome.exited_normally() ? outcome.text : "child failed";
 }
 
 TEST_F(PosixAccessRules, AnEditorThatCannotKeepTheOwnerIsRefused) {
@@ -204,6 +179,24 @@ TEST_F(PosixAccessRules, AnEditorThatCannotKeepTheOwnerIsRefused) {
         EXPECT_EQ(status("shared/config.json").st_mode & 07777, row.mode) << row.description;
         ASSERT_EQ(::unlink(path("shared/config.json").c_str()), 0);
     }
+}
+
+TEST_F(PosixAccessRules, ADirectoryThatMayBePassedButNotListedIsNoObstacle) {
+    if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+    constexpr uid_t editor = 2000;
+    // The test directory, owned by root, may be passed through but not listed by the editor, as
+    // home directories often are; the editor owns the directory and the file below it.
+    ASSERT_EQ(::chmod(root_.c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir(path("home").c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir(path("home/editor").c_str(), 0755), 0);
+    ASSERT_EQ(::chown(path("home/editor").c_str(), editor, editor), 0);
+    write("home/editor/config.json", "{}");
+    ASSERT_EQ(::chown(path("home/editor/config.json").c_str(), editor, editor), 0);
+    const EditRequest request = set_request("home/editor/config.json", "a", "1", "home/editor/value.json");
+    ASSERT_EQ(::chown(path("home/editor/value.json").c_str(), editor, editor), 0);
+    EXPECT_EQ(set_as_user(*this, editor, request), "success");
+    EXPECT_EQ(read("home/editor/config.json"), "{\"a\": 1}");
+    EXPECT_EQ(status("home/editor/config.json").st_uid, editor);
 }
 
 }  // namespace

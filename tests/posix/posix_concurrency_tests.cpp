@@ -44,7 +44,6 @@ int edit_in_child(const PosixTest& test, int editor) {
 class PosixConcurrency : public PosixTest {};
 
 TEST_F(PosixConcurrency, ConcurrentEditorsNeverLoseAnUpdate) {
-    SKIP_UNLESS_JSON_EDITS_WORK();
     // No file yet: the first edits race to create it, the rest to replace it.
     for (int editor = 0; editor < editors; ++editor) write("value" + std::to_string(editor) + ".json", std::to_string(editor));
 

@@ -6,25 +6,16 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "edit/edit_entry.hpp"
 #include "transaction/edit_request.hpp"
 #include "transaction/file_system.hpp"
 
 namespace vellumtide::testing {
-
-inline bool json_edits_work() {
-    const Result<EditOutcome> outcome = run_edit_entry(Format::json, "{}", {"a"}, "1");
-    return outcome && outcome->changed == "{\"a\": 1}";
-}
-
-#define SKIP_UNLESS_JSON_EDITS_WORK()              \
-    if (!::vellumtide::testing::json_edits_work()) \
-    GTEST_SKIP() << "the JSON editor does not produce edits yet; this case needs a change"
 
 // The real layer, with a hook that runs before every operation, named as in FileSystem.
 class HookedFileSystem final : public FileSystem {
@@ -35,24 +26,28 @@ public:
     std::vector<std::string> temporary_names;
 
     Result<ValidatedPath> validate_path(const OsString& path) override;
-    Result<std::optional<UniqueHandle>> guard_directory(const ValidatedPath& path, DirectoryCreation creation) override;
-    Result<std::optional<UniqueHandle>> open_for_reading(const UniqueHandle* guard, const ValidatedPath& path,
-                                                         WriterExclusion exclusion) override;
-    Result<FileIdentity> identify(const UniqueHandle& file) override;
-    std::optional<FileAttributes> read_attributes(const UniqueHandle& file) override;
-    std::optional<std::string> read_whole(const UniqueHandle& file) override;
-    std::optional<bool> holds_exactly(const UniqueHandle& file, std::string_view expected) override;
+    Result<std::optional<std::unique_ptr<DirectoryGuard>>> guard_directory(const ValidatedPath& path,
+                                                                           DirectoryCreation creation) override;
+    Result<std::optional<std::unique_ptr<ReadingHandle>>> open_for_reading(const DirectoryGuard* guard,
+                                                                           const ValidatedPath& path,
+                                                                           WriterExclusion exclusion) override;
+    Result<FileIdentity> identify(const ReadingHandle& file) override;
+    std::optional<FileAttributes> read_attributes(const ReadingHandle& file) override;
+    std::optional<std::string> read_whole(const ReadingHandle& file) override;
+    std::optional<bool> holds_exactly(const ReadingHandle& file, std::string_view expected) override;
+    Result<void> confirm_writers_excluded(const ReadingHandle& reader) override;
     std::uint32_t process_id() override;
-    std::expected<UniqueHandle, OsErrorClass> create_temporary_file(const UniqueHandle& guard,
-                                                                    const ValidatedPath& target, const OsString& name,
-                                                                    AccessRuleSource rules) override;
-    Result<void> check_location(const UniqueHandle& temporary, const UniqueHandle& guard) override;
-    Result<void> copy_access_rules(const UniqueHandle& source, const UniqueHandle& temporary) override;
-    bool write_and_flush(const UniqueHandle& temporary, std::string_view bytes) override;
-    Result<void> recheck_guard(const UniqueHandle& guard) override;
-    std::expected<void, OsErrorClass> publish(const Publication& publication) override;
-    void discard(NativeHandle temporary) override;
-    void close(NativeHandle handle) override;
+    std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> create_temporary_file(
+        const DirectoryGuard& guard, const ValidatedPath& target, const OsString& name,
+        AccessRuleSource rules) override;
+    Result<void> check_location(const TemporaryFileHandle& temporary, const DirectoryGuard& guard) override;
+    Result<void> copy_access_rules(const ReadingHandle& source, const TemporaryFileHandle& temporary) override;
+    bool write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) override;
+    Result<void> recheck_guard(const DirectoryGuard& guard) override;
+    std::expected<void, OsErrorClass> rename_temporary(const TemporaryFileHandle& temporary,
+                                                       const DirectoryGuard& guard, const ValidatedPath& target,
+                                                       Replacement replacement) override;
+    void discard(TemporaryFileHandle& temporary) override;
 
 private:
     void call_hook(std::string_view operation) {
@@ -90,5 +85,51 @@ public:
 
 // The message of a failed edit, or "success".
 [[nodiscard]] std::string outcome_text(const Result<void>& result);
+
+// What a child process reported and how it ended (a waitpid status).
+struct ChildOutcome {
+    std::string text;
+    int status = 0;
+
+    [[nodiscard]] bool exited_normally() const;
+    [[nodiscard]] bool ended_by(int signal_number) const;
+};
+
+// Runs `body` in a forked child and collects the text it returns.
+[[nodiscard]] ChildOutcome run_in_child(const std::function<std::string()>& body);
+
+// Gives up root for `user` (its group the same number); false when that is not possible.
+[[nodiscard]] bool become_user(uid_t user);
+
+// Other processes that write a file in place: each opens it for writing with truncation and
+// writes its bytes. `start` returns once the child has written, or once it is waiting for a
+// lease of this process to be given up; `finish` waits for every child to end.
+class ForeignWriters {
+public:
+    ForeignWriters() = default;
+    ForeignWriters(const ForeignWriters&) = delete;
+    ForeignWriters& operator=(const ForeignWriters&) = delete;
+    ~ForeignWriters() { finish(); }
+
+    void start(const std::string& path, std::string_view bytes);
+    void finish();
+
+private:
+    std::vector<pid_t> running_;
+};
+
+// While it lives, the process works without CAP_LEASE, so that it can take a lease only on files
+// it owns. `dropped()` is false where the capability could not be dropped (not root).
+class WithoutLeaseCapability {
+public:
+    WithoutLeaseCapability();
+    ~WithoutLeaseCapability();
+    WithoutLeaseCapability(const WithoutLeaseCapability&) = delete;
+    WithoutLeaseCapability& operator=(const WithoutLeaseCapability&) = delete;
+    [[nodiscard]] bool dropped() const { return dropped_; }
+
+private:
+    bool dropped_ = false;
+};
 
 }  // namespace vellumtide::testing

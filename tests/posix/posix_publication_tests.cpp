@@ -19,11 +19,8 @@ constexpr const char* redirection = "configuration path uses an unsupported Wind
 constexpr const char* changed = "configuration changed or is in use";
 
 class PosixPublication : public PosixTest {
-protected:
-    void SetUp() override {
-        PosixTest::SetUp();
-        if (!json_edits_work()) GTEST_SKIP() << "the JSON editor does not produce edits yet; these cases need a change";
-    }
+public:
+    ForeignWriters writers;
 };
 
 TEST_F(PosixPublication, ReplacesTheFileByANewOne) {
@@ -94,13 +91,16 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
     };
     const std::vector<Case> cases = {
         {"the configuration rewritten in place", "config.json", true, "open_for_reading",
-         [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "{\"b\": 2}"); }, changed,
+         [](PosixPublication& test, HookedFileSystem&) { test.writers.start(test.path("config.json"), "{\"b\": 2}"); },
+         changed,
          {{"config.json", "{\"b\": 2}"}}},
         {"the configuration rewritten in place with as many bytes, just before the comparison", "config.json",
-         true, "holds_exactly", [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "[]"); },
+         true, "holds_exactly",
+         [](PosixPublication& test, HookedFileSystem&) { test.writers.start(test.path("config.json"), "[]"); },
          changed, {{"config.json", "[]"}}},
         {"the configuration grown in place just before the comparison", "config.json", true, "holds_exactly",
-         [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "{} "); }, changed,
+         [](PosixPublication& test, HookedFileSystem&) { test.writers.start(test.path("config.json"), "{} "); },
+         changed,
          {{"config.json", "{} "}}},
         {"the configuration replaced by another file with the same bytes", "config.json", true, "open_for_reading",
          [](PosixPublication& test, HookedFileSystem&) {
@@ -130,7 +130,7 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
              ASSERT_EQ(::symlink(test.path("sub.old").c_str(), test.path("sub").c_str()), 0);
          },
          redirection, {{"sub.old/config.json", "{}"}}},
-        {"a new file created by someone else meanwhile", "config.json", false, "publish",
+        {"a new file created by someone else meanwhile", "config.json", false, "rename_temporary",
          [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "{\"other\": 1}"); }, changed,
          {{"config.json", "{\"other\": 1}"}}},
         {"the temporary file's name taken over by another file", "config.json", true, "check_location",
@@ -140,28 +140,76 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
              test.write(name, "intruder");
          },
          redirection, {{"config.json", "{}"}}},
+        {"the temporary file's name taken over by a symbolic link just before the rename", "config.json", true,
+         "rename_temporary",
+         [](PosixPublication& test, HookedFileSystem& files) {
+             const std::string name = files.temporary_names.back();
+             ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
+             test.write("intruder.json", "intruder");
+             ASSERT_EQ(::symlink(test.path("intruder.json").c_str(), test.path(name).c_str()), 0);
+         },
+         changed, {{"config.json", "{}"}, {"intruder.json", "intruder"}}},
+        {"the temporary file's name taken over by another file just before the rename", "config.json", true,
+         "rename_temporary",
+         [](PosixPublication& test, HookedFileSystem& files) {
+             const std::string name = files.temporary_names.back();
+             ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
+             test.write(name, "intruder");
+         },
+         changed, {{"config.json", "{}"}}},
+        {"the temporary file's name taken over just before a new file's rename", "config.json", false,
+         "rename_temporary",
+         [](PosixPublication& test, HookedFileSystem& files) {
+             const std::string name = files.temporary_names.back();
+             ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
+             test.write(name, "intruder");
+         },
+         changed, {{"config.json", std::nullopt}}},
     };
+    // Each row runs with a lease on the configuration (the caller owns the file or holds CAP_LEASE,
+    // so a writer is seen at the re-check) and without one (the lock and the content re-check).
+    enum class Lease { held, unavailable };
+    bool first = true;
     for (const Case& row : cases) {
-        if (&row != &cases.front()) start_over();
-        if (std::string_view(row.file).starts_with("sub/")) {
-            ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
-        }
-        if (row.existing) write(row.file, "{}");
-        HookedFileSystem files(platform_file_system());
-        // The first opening for reading is the configuration's own; the hook waits for the second.
-        int openings = 0;
-        std::function<void(std::string_view)> change = before_once(row.operation, [&] { row.change(*this, files); });
-        files.before = [&](std::string_view operation) {
-            if (operation == "open_for_reading" && ++openings < 3) return;  // configuration, value file
-            change(operation);
-        };
-        const Result<void> result = run_edit_transaction(set_request(row.file, "a", "1"), files);
-        EXPECT_EQ(outcome_text(result), row.message) << row.description;
-        for (const auto& [file, bytes] : row.files_after) EXPECT_EQ(read(file), bytes) << row.description << ": " << file;
-        if (std::string_view(row.description).starts_with("the temporary file's name")) {
-            // The file that took the name stays; ours, moved away by the intruder, is the intruder's.
-            EXPECT_EQ(read(files.temporary_names.back()), "intruder") << row.description;
-            ASSERT_EQ(::unlink(path(files.temporary_names.back()).c_str()), 0);
+        for (const Lease lease : {Lease::held, Lease::unavailable}) {
+            if (!first) start_over();
+            first = false;
+            const std::string description =
+                std::string(row.description) + (lease == Lease::held ? ", with a lease" : ", without a lease");
+            if (std::string_view(row.file).starts_with("sub/")) {
+                ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
+            }
+            if (row.existing) write(row.file, "{}");
+            std::optional<WithoutLeaseCapability> without_lease;
+            if (lease == Lease::unavailable) {
+                if (::geteuid() != 0) continue;  // only root can give the file away and drop CAP_LEASE
+                if (row.existing) {
+                    ASSERT_EQ(::chown(path(row.file).c_str(), 1234, 1234), 0);
+                }
+                without_lease.emplace();
+                ASSERT_TRUE(without_lease->dropped());
+            }
+            HookedFileSystem files(platform_file_system());
+            // The first opening for reading is the configuration's own; the hook waits for the second.
+            int openings = 0;
+            std::function<void(std::string_view)> change =
+                before_once(row.operation, [&] { row.change(*this, files); });
+            files.before = [&](std::string_view operation) {
+                if (operation == "open_for_reading" && ++openings < 3) return;  // configuration, value file
+                change(operation);
+            };
+            const Result<void> result = run_edit_transaction(set_request(row.file, "a", "1"), files);
+            without_lease.reset();
+            writers.finish();
+            EXPECT_EQ(outcome_text(result), row.message) << description;
+            for (const auto& [file, bytes] : row.files_after) {
+                EXPECT_EQ(read(file), bytes) << description << ": " << file;
+            }
+            if (std::string_view(row.description).starts_with("the temporary file's name")) {
+                // The file that took the name stays; ours, moved away by the intruder, is the intruder's.
+                EXPECT_EQ(read(files.temporary_names.back()), "intruder") << description;
+                ASSERT_EQ(::unlink(path(files.temporary_names.back()).c_str()), 0);
+            }
         }
     }
 }

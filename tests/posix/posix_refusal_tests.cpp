@@ -2,7 +2,9 @@
 // directories and files in the wrong places. None of these changes a byte or leaves a file behind.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <functional>
@@ -16,6 +18,18 @@ constexpr const char* redirection = "configuration path uses an unsupported Wind
 
 // Which path the failure is about.
 enum class Shown { configuration, value_file };
+
+// A listening place for a Unix socket at `path`; the socket itself is closed again.
+bool bind_socket(const std::string& path) {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socket < 0 || path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const bool bound = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return bound;
+}
 
 class PosixRefusals : public PosixTest {};
 
@@ -55,6 +69,12 @@ TEST_F(PosixRefusals, RefusesRedirectionsAndIrregularFiles) {
         {"a FIFO in the configuration's place",
          [](PosixRefusals& test) { ASSERT_EQ(::mkfifo(test.path("fifo.json").c_str(), 0644), 0); },
          "fifo.json", "value.json", redirection, Shown::configuration},
+        {"a socket in the configuration's place",
+         [](PosixRefusals& test) { ASSERT_TRUE(bind_socket(test.path("socket.json"))); }, "socket.json", "value.json",
+         redirection, Shown::configuration},
+        {"the value file is a socket",
+         [](PosixRefusals& test) { ASSERT_TRUE(bind_socket(test.path("value.socket"))); }, "real.json",
+         "value.socket", "expected a regular value file", Shown::value_file},
         {"a directory at the configuration path",
          [](PosixRefusals& test) { ASSERT_EQ(::mkdir(test.path("dir.json").c_str(), 0755), 0); },
          "dir.json", "value.json", redirection, Shown::configuration},
@@ -76,7 +96,7 @@ TEST_F(PosixRefusals, RefusesRedirectionsAndIrregularFiles) {
          "value file is missing", Shown::value_file},
         {"the value file is a symbolic link",
          [](PosixRefusals& test) { ASSERT_EQ(::symlink(test.path("value.json").c_str(), test.path("value.link").c_str()), 0); },
-         "real.json", "value.link", redirection, Shown::value_file},
+         "real.json", "value.link", "expected a regular value file", Shown::value_file},
     };
     for (const Case& row : cases) {
         if (&row != &cases.front()) start_over();
@@ -114,6 +134,15 @@ TEST_F(PosixRefusals, ADeviceValueFileIsNotARegularFile) {
     EXPECT_EQ(read("config.json"), "{}");
 }
 
+TEST_F(PosixRefusals, ADeviceAtTheConfigurationPathIsRefused) {
+    for (const char* device : {"/dev/null", "/dev/zero", "/dev/tty"}) {
+        if (::access(device, F_OK) != 0) continue;
+        EditRequest request = set_request("config.json", "a", "1");
+        request.file = device;
+        EXPECT_EQ(outcome_text(run(request)), redirection) << device;
+    }
+}
+
 TEST_F(PosixRefusals, AFileHeldByAnotherEditorIsInUse) {
     write("config.json", "{}");
     const int held = ::open(path("config.json").c_str(), O_RDONLY | O_CLOEXEC);
@@ -122,10 +151,8 @@ TEST_F(PosixRefusals, AFileHeldByAnotherEditorIsInUse) {
     EXPECT_EQ(outcome_text(set("config.json", "a", "1")), "configuration changed or is in use");
     EXPECT_EQ(read("config.json"), "{}");
     ::close(held);
-    if (json_edits_work()) {
-        EXPECT_EQ(outcome_text(set("config.json", "a", "1")), "success");
-        EXPECT_EQ(read("config.json"), "{\"a\": 1}");
-    }
+    EXPECT_EQ(outcome_text(set("config.json", "a", "1")), "success");
+    EXPECT_EQ(read("config.json"), "{\"a\": 1}");
 }
 
 }  // namespace

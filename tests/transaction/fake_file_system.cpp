@@ -24,6 +24,24 @@ OsString parent_of(const OsString& path) {
 
 bool is_guard(Step step) { return step == Step::guard || step == Step::guard_with_creation; }
 
+// A handle of the fake: the number of its entry in the fake's table, closed when destroyed.
+template <class Kind>
+class FakeHandle final : public Kind {
+public:
+    FakeHandle(FakeFileSystem& owner, std::intptr_t number) : owner_(&owner), number_(number) {}
+    ~FakeHandle() override { owner_->count_close(number_); }
+    [[nodiscard]] std::intptr_t number() const { return number_; }
+
+private:
+    FakeFileSystem* owner_;
+    std::intptr_t number_;
+};
+
+template <class Kind>
+std::intptr_t number_of(const Kind& handle) {
+    return static_cast<const FakeHandle<Kind>&>(handle).number();
+}
+
 }  // namespace
 
 OsString os(std::string_view ascii) { return OsString(ascii.begin(), ascii.end()); }
@@ -44,12 +62,14 @@ const char* step_name(Step step) {
         case Step::read_configuration: return "read_configuration";
         case Step::read_value: return "read_value";
         case Step::reread_configuration: return "reread_configuration";
+        case Step::confirm_exclusion: return "confirm_exclusion";
         case Step::create_temporary: return "create_temporary";
         case Step::check_location: return "check_location";
         case Step::copy_access_rules: return "copy_access_rules";
         case Step::write_temporary: return "write_temporary";
         case Step::recheck_guard: return "recheck_guard";
         case Step::publish: return "publish";
+        case Step::publish_fallback: return "publish_fallback";
     }
     return "?";
 }
@@ -101,22 +121,25 @@ const Fault* FakeFileSystem::enter(Step step) {
     return &*struck_;
 }
 
-UniqueHandle FakeFileSystem::open_handle(Step opened_by, OsString path, FakeFile snapshot) {
-    const std::intptr_t value = next_handle_++;
-    handles_.emplace(value, OpenHandle{opened_by, std::move(path), std::move(snapshot)});
-    return UniqueHandle(*this, NativeHandle{value});
+template <class Kind>
+std::unique_ptr<Kind> FakeFileSystem::open_handle(Step opened_by, OsString path, FakeFile snapshot) {
+    const std::intptr_t number = next_handle_++;
+    handles_.emplace(number, OpenHandle{opened_by, std::move(path), std::move(snapshot)});
+    return std::make_unique<FakeHandle<Kind>>(*this, number);
 }
 
-FakeFileSystem::OpenHandle* FakeFileSystem::live(const UniqueHandle& handle, const char* operation) {
-    const auto found = handles_.find(handle.get().value);
-    if (!handle.held() || found == handles_.end() || found->second.closes != 0) {
+template <class Kind>
+FakeFileSystem::OpenHandle* FakeFileSystem::live(const Kind& handle, const char* operation) {
+    const auto found = handles_.find(number_of(handle));
+    if (found == handles_.end() || found->second.closes != 0) {
         violations.push_back(std::string(operation) + " got a handle that is not open");
         return nullptr;
     }
     return &found->second;
 }
 
-FakeFileSystem::OpenHandle* FakeFileSystem::live(const UniqueHandle& handle, Step expected_kind, const char* operation) {
+template <class Kind>
+FakeFileSystem::OpenHandle* FakeFileSystem::live(const Kind& handle, Step expected_kind, const char* operation) {
     OpenHandle* open = live(handle, operation);
     if (open == nullptr) return nullptr;
     const bool matches = is_guard(expected_kind) ? is_guard(open->opened_by) : open->opened_by == expected_kind;
@@ -127,10 +150,10 @@ FakeFileSystem::OpenHandle* FakeFileSystem::live(const UniqueHandle& handle, Ste
     return open;
 }
 
-void FakeFileSystem::count_close(NativeHandle handle, const char* operation) {
-    const auto found = handles_.find(handle.value);
+void FakeFileSystem::count_close(std::intptr_t handle) {
+    const auto found = handles_.find(handle);
     if (found == handles_.end()) {
-        violations.push_back(std::string(operation) + " of an unknown handle");
+        violations.push_back("close of an unknown handle");
         return;
     }
     ++found->second.closes;
@@ -144,13 +167,13 @@ Result<ValidatedPath> FakeFileSystem::validate_path(const OsString& path) {
     return ValidatedPath{.full = path, .directory = parent_of(path), .name = path.substr(slash + 1)};
 }
 
-Result<std::optional<UniqueHandle>> FakeFileSystem::guard_directory(const ValidatedPath& path,
-                                                                    DirectoryCreation creation) {
+Result<std::optional<std::unique_ptr<DirectoryGuard>>> FakeFileSystem::guard_directory(const ValidatedPath& path,
+                                                                                       DirectoryCreation creation) {
     const Step step = creation == DirectoryCreation::no ? Step::guard : Step::guard_with_creation;
     const Fault* fault = enter(step);
     if (fault != nullptr) return refuse(*fault->refusal);
     if (!directories_.contains(path.directory)) {
-        if (creation == DirectoryCreation::no) return std::optional<UniqueHandle>();
+        if (creation == DirectoryCreation::no) return std::optional<std::unique_ptr<DirectoryGuard>>();
         std::vector<OsString> missing;
         for (OsString directory = path.directory; !directories_.contains(directory); directory = parent_of(directory)) {
             missing.push_back(directory);
@@ -160,12 +183,13 @@ Result<std::optional<UniqueHandle>> FakeFileSystem::guard_directory(const Valida
             created_directories.push_back(*directory);
         }
     }
-    return std::optional<UniqueHandle>(open_handle(step, path.directory, FakeFile{.kind = FileKind::directory}));
+    return std::optional<std::unique_ptr<DirectoryGuard>>(
+        open_handle<DirectoryGuard>(step, path.directory, FakeFile{.kind = FileKind::directory}));
 }
 
-Result<std::optional<UniqueHandle>> FakeFileSystem::open_for_reading(const UniqueHandle* guard,
-                                                                     const ValidatedPath& path,
-                                                                     WriterExclusion exclusion) {
+Result<std::optional<std::unique_ptr<ReadingHandle>>> FakeFileSystem::open_for_reading(const DirectoryGuard* guard,
+                                                                                       const ValidatedPath& path,
+                                                                                       WriterExclusion exclusion) {
     Step step = Step::open_value;
     if (guard != nullptr) step = configuration_openings_++ == 0 ? Step::open_configuration : Step::reopen_configuration;
     const WriterExclusion wanted = step == Step::open_configuration ? WriterExclusion::take : WriterExclusion::none;
@@ -174,11 +198,11 @@ Result<std::optional<UniqueHandle>> FakeFileSystem::open_for_reading(const Uniqu
     const Fault* fault = enter(step);
     if (fault != nullptr) return refuse(*fault->refusal);
     const auto found = files_.find(path.full);
-    if (found == files_.end()) return std::optional<UniqueHandle>();
-    return std::optional<UniqueHandle>(open_handle(step, path.full, found->second));
+    if (found == files_.end()) return std::optional<std::unique_ptr<ReadingHandle>>();
+    return std::optional<std::unique_ptr<ReadingHandle>>(open_handle<ReadingHandle>(step, path.full, found->second));
 }
 
-Result<FileIdentity> FakeFileSystem::identify(const UniqueHandle& file) {
+Result<FileIdentity> FakeFileSystem::identify(const ReadingHandle& file) {
     OpenHandle* open = live(file, "identify");
     const bool reopened = open != nullptr && open->opened_by == Step::reopen_configuration;
     if (open != nullptr && !reopened && open->opened_by != Step::open_configuration) {
@@ -192,7 +216,7 @@ Result<FileIdentity> FakeFileSystem::identify(const UniqueHandle& file) {
     return identity;
 }
 
-std::optional<FileAttributes> FakeFileSystem::read_attributes(const UniqueHandle& file) {
+std::optional<FileAttributes> FakeFileSystem::read_attributes(const ReadingHandle& file) {
     OpenHandle* open = live(file, "read_attributes");
     const bool value = open != nullptr && open->opened_by == Step::open_value;
     if (enter(value ? Step::inspect_value : Step::inspect_configuration) != nullptr || open == nullptr) {
@@ -201,7 +225,7 @@ std::optional<FileAttributes> FakeFileSystem::read_attributes(const UniqueHandle
     return FileAttributes{.kind = open->snapshot.kind, .read_only = open->snapshot.read_only};
 }
 
-std::optional<std::string> FakeFileSystem::read_whole(const UniqueHandle& file) {
+std::optional<std::string> FakeFileSystem::read_whole(const ReadingHandle& file) {
     OpenHandle* open = live(file, "read_whole");
     Step step = Step::read_configuration;
     if (open != nullptr && open->opened_by == Step::open_value) step = Step::read_value;
@@ -210,10 +234,8 @@ std::optional<std::string> FakeFileSystem::read_whole(const UniqueHandle& file) 
     return open->snapshot.bytes;
 }
 
-std::expected<UniqueHandle, OsErrorClass> FakeFileSystem::create_temporary_file(const UniqueHandle& guard,
-                                                                                const ValidatedPath& target,
-                                                                                const OsString& name,
-                                                                                AccessRuleSource rules) {
+std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> FakeFileSystem::create_temporary_file(
+    const DirectoryGuard& guard, const ValidatedPath& target, const OsString& name, AccessRuleSource rules) {
     live(guard, Step::guard, "create_temporary_file");
     temporary_names.push_back(name);
     temporary_rules = rules;
@@ -228,10 +250,10 @@ std::expected<UniqueHandle, OsErrorClass> FakeFileSystem::create_temporary_file(
     const FakeFile created{.id = next_file_id_++};
     files_[path] = created;
     created_temporaries_.push_back(path);
-    return open_handle(Step::create_temporary, std::move(path), created);
+    return open_handle<TemporaryFileHandle>(Step::create_temporary, std::move(path), created);
 }
 
-Result<void> FakeFileSystem::check_location(const UniqueHandle& temporary, const UniqueHandle& guard) {
+Result<void> FakeFileSystem::check_location(const TemporaryFileHandle& temporary, const DirectoryGuard& guard) {
     live(temporary, Step::create_temporary, "check_location");
     live(guard, Step::guard, "check_location");
     const Fault* fault = enter(Step::check_location);
@@ -239,7 +261,7 @@ Result<void> FakeFileSystem::check_location(const UniqueHandle& temporary, const
     return {};
 }
 
-Result<void> FakeFileSystem::copy_access_rules(const UniqueHandle& source, const UniqueHandle& temporary) {
+Result<void> FakeFileSystem::copy_access_rules(const ReadingHandle& source, const TemporaryFileHandle& temporary) {
     live(source, Step::open_configuration, "copy_access_rules");
     live(temporary, Step::create_temporary, "copy_access_rules");
     const Fault* fault = enter(Step::copy_access_rules);
@@ -247,7 +269,7 @@ Result<void> FakeFileSystem::copy_access_rules(const UniqueHandle& source, const
     return {};
 }
 
-bool FakeFileSystem::write_and_flush(const UniqueHandle& temporary, std::string_view bytes) {
+bool FakeFileSystem::write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) {
     OpenHandle* open = live(temporary, Step::create_temporary, "write_and_flush");
     if (enter(Step::write_temporary) != nullptr || open == nullptr) return false;
     files_.at(open->path).bytes = std::string(bytes);
@@ -255,47 +277,64 @@ bool FakeFileSystem::write_and_flush(const UniqueHandle& temporary, std::string_
     return true;
 }
 
-Result<void> FakeFileSystem::recheck_guard(const UniqueHandle& guard) {
+Result<void> FakeFileSystem::recheck_guard(const DirectoryGuard& guard) {
     live(guard, Step::guard, "recheck_guard");
     const Fault* fault = enter(Step::recheck_guard);
     if (fault != nullptr) return refuse(*fault->refusal);
     return {};
 }
 
-std::expected<void, OsErrorClass> FakeFileSystem::publish(const Publication& publication) {
-    OpenHandle* temporary = live(publication.temporary, Step::create_temporary, "publish");
-    live(publication.guard, Step::guard, "publish");
-    if (publication.replacement == Replacement::replace_existing) {
-        live(publication.first_reader, Step::open_configuration, "publish");
-        live(publication.second_reader, Step::reopen_configuration, "publish");
-    }
-    const Fault* fault = enter(Step::publish);
-    if (fault != nullptr) return std::unexpected(fault->os_error);
-    if (temporary == nullptr) return std::unexpected(OsErrorClass::other);
-    if (publication.replacement == Replacement::no_replace && files_.contains(publication.target.full)) {
-        return std::unexpected(OsErrorClass::already_exists);
-    }
-    published_with = publication.replacement;
-    temporary->published = true;
-    FakeFile published = std::move(files_.at(temporary->path));
-    files_.erase(temporary->path);
-    files_[publication.target.full] = std::move(published);
+Result<void> FakeFileSystem::confirm_writers_excluded(const ReadingHandle& reader) {
+    live(reader, Step::open_configuration, "confirm_writers_excluded");
+    const Fault* fault = enter(Step::confirm_exclusion);
+    if (fault != nullptr) return refuse(*fault->refusal);
     return {};
 }
 
-void FakeFileSystem::discard(NativeHandle temporary) {
-    const auto found = handles_.find(temporary.value);
-    if (found != handles_.end()) {
-        if (found->second.opened_by != Step::create_temporary) violations.push_back("discard of a non-temporary handle");
-        // Deleting on close would take the published configuration with it.
-        if (found->second.published) violations.push_back("discard of a published temporary file");
-        const auto file = files_.find(found->second.path);
-        // Only the file this handle created; a file that took its name since stays.
-        if (file != files_.end() && file->second.id == found->second.snapshot.id) files_.erase(file);
+std::expected<void, OsErrorClass> FakeFileSystem::rename_temporary(const TemporaryFileHandle& temporary_handle,
+                                                                   const DirectoryGuard& guard,
+                                                                   const ValidatedPath& target,
+                                                                   Replacement replacement) {
+    OpenHandle* temporary = live(temporary_handle, Step::create_temporary, "rename_temporary");
+    live(guard, Step::guard, "rename_temporary");
+    renames.push_back(replacement);
+    const bool readers_open =
+        handle_open_with(Step::open_configuration) || handle_open_with(Step::reopen_configuration);
+    switch (replacement) {
+        case Replacement::replace_while_read:
+            if (!handle_open_with(Step::open_configuration) || !handle_open_with(Step::reopen_configuration)) {
+                violations.push_back("replacing rename without both readers open");
+            }
+            break;
+        case Replacement::replace:
+            if (readers_open) violations.push_back("plain replacing rename while a reader is still open");
+            break;
+        case Replacement::no_replace:
+            if (readers_open) violations.push_back("rename of a new file while a reader is open");
+            break;
     }
-    count_close(temporary, "discard");
+    const Fault* fault = enter(replacement == Replacement::replace ? Step::publish_fallback : Step::publish);
+    if (fault != nullptr) return std::unexpected(fault->os_error);
+    if (temporary == nullptr) return std::unexpected(OsErrorClass::other);
+    if (replacement == Replacement::no_replace && files_.contains(target.full)) {
+        return std::unexpected(OsErrorClass::already_exists);
+    }
+    published_with = replacement;
+    temporary->published = true;
+    FakeFile published = std::move(files_.at(temporary->path));
+    files_.erase(temporary->path);
+    files_[target.full] = std::move(published);
+    return {};
 }
 
-void FakeFileSystem::close(NativeHandle handle) { count_close(handle, "close"); }
+void FakeFileSystem::discard(TemporaryFileHandle& temporary) {
+    OpenHandle* open = live(temporary, Step::create_temporary, "discard");
+    if (open == nullptr) return;
+    // Deleting on close would take the published configuration with it.
+    if (open->published) violations.push_back("discard of a published temporary file");
+    const auto file = files_.find(open->path);
+    // Only the file this handle created; a file that took its name since stays.
+    if (file != files_.end() && file->second.id == open->snapshot.id) files_.erase(file);
+}
 
 }  // namespace vellumtide::testing

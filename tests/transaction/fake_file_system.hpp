@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,12 +33,14 @@ enum class Step {
     read_configuration,
     read_value,
     reread_configuration,
+    confirm_exclusion,
     create_temporary,
     check_location,
     copy_access_rules,
     write_temporary,
     recheck_guard,
     publish,
+    publish_fallback,  // the plain replacing rename after the readers were closed
 };
 
 [[nodiscard]] const char* step_name(Step step);
@@ -81,6 +84,7 @@ public:
     std::vector<OsString> temporary_names;  // every name tried, in order
     std::optional<AccessRuleSource> temporary_rules;
     std::optional<Replacement> published_with;
+    std::vector<Replacement> renames;  // every rename asked for, in order
     std::vector<OsString> created_directories;
     std::vector<Step> open_when_temporary_created;  // what opened each handle still open then
     std::vector<std::string> violations;  // broken contracts: wrong handles, double closes, ...
@@ -90,23 +94,30 @@ public:
     [[nodiscard]] bool handle_open_with(Step opened_by) const;
 
     Result<ValidatedPath> validate_path(const OsString& path) override;
-    Result<std::optional<UniqueHandle>> guard_directory(const ValidatedPath& path, DirectoryCreation creation) override;
-    Result<std::optional<UniqueHandle>> open_for_reading(const UniqueHandle* guard, const ValidatedPath& path,
-                                                         WriterExclusion exclusion) override;
-    Result<FileIdentity> identify(const UniqueHandle& file) override;
-    std::optional<FileAttributes> read_attributes(const UniqueHandle& file) override;
-    std::optional<std::string> read_whole(const UniqueHandle& file) override;
+    Result<std::optional<std::unique_ptr<DirectoryGuard>>> guard_directory(const ValidatedPath& path,
+                                                                           DirectoryCreation creation) override;
+    Result<std::optional<std::unique_ptr<ReadingHandle>>> open_for_reading(const DirectoryGuard* guard,
+                                                                           const ValidatedPath& path,
+                                                                           WriterExclusion exclusion) override;
+    Result<FileIdentity> identify(const ReadingHandle& file) override;
+    std::optional<FileAttributes> read_attributes(const ReadingHandle& file) override;
+    std::optional<std::string> read_whole(const ReadingHandle& file) override;
+    Result<void> confirm_writers_excluded(const ReadingHandle& reader) override;
     std::uint32_t process_id() override { return pid; }
-    std::expected<UniqueHandle, OsErrorClass> create_temporary_file(const UniqueHandle& guard,
-                                                                    const ValidatedPath& target, const OsString& name,
-                                                                    AccessRuleSource rules) override;
-    Result<void> check_location(const UniqueHandle& temporary, const UniqueHandle& guard) override;
-    Result<void> copy_access_rules(const UniqueHandle& source, const UniqueHandle& temporary) override;
-    bool write_and_flush(const UniqueHandle& temporary, std::string_view bytes) override;
-    Result<void> recheck_guard(const UniqueHandle& guard) override;
-    std::expected<void, OsErrorClass> publish(const Publication& publication) override;
-    void discard(NativeHandle temporary) override;
-    void close(NativeHandle handle) override;
+    std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> create_temporary_file(
+        const DirectoryGuard& guard, const ValidatedPath& target, const OsString& name,
+        AccessRuleSource rules) override;
+    Result<void> check_location(const TemporaryFileHandle& temporary, const DirectoryGuard& guard) override;
+    Result<void> copy_access_rules(const ReadingHandle& source, const TemporaryFileHandle& temporary) override;
+    bool write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) override;
+    Result<void> recheck_guard(const DirectoryGuard& guard) override;
+    std::expected<void, OsErrorClass> rename_temporary(const TemporaryFileHandle& temporary,
+                                                       const DirectoryGuard& guard, const ValidatedPath& target,
+                                                       Replacement replacement) override;
+    void discard(TemporaryFileHandle& temporary) override;
+
+    // Called by the fake's handles when they are destroyed.
+    void count_close(std::intptr_t handle);
 
 private:
     struct OpenHandle {
@@ -119,10 +130,12 @@ private:
 
     // Logs the step and hands out its scripted fault, if any.
     const Fault* enter(Step step);
-    UniqueHandle open_handle(Step opened_by, OsString path, FakeFile snapshot);
-    OpenHandle* live(const UniqueHandle& handle, Step expected_kind, const char* operation);
-    OpenHandle* live(const UniqueHandle& handle, const char* operation);
-    void count_close(NativeHandle handle, const char* operation);
+    template <class Kind>
+    std::unique_ptr<Kind> open_handle(Step opened_by, OsString path, FakeFile snapshot);
+    template <class Kind>
+    OpenHandle* live(const Kind& handle, const char* operation);
+    template <class Kind>
+    OpenHandle* live(const Kind& handle, Step expected_kind, const char* operation);
 
     std::map<OsString, FakeFile> files_;
     std::set<OsString> directories_;

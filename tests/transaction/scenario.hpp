@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "edit/edit_entry.hpp"
 #include "transaction/edit_request.hpp"
 #include "transaction/fake_file_system.hpp"
 
@@ -39,16 +38,5 @@ struct Scenario {
         return files.file(std::string(request.file.begin(), request.file.end()));
     }
 };
-
-// Whether the JSON editor behind the edit entry is in the build yet; the tests that need a
-// changed text skip until it is.
-inline bool json_edits_work() {
-    const Result<EditOutcome> outcome = run_edit_entry(Format::json, "{}", {"a"}, "1");
-    return outcome && outcome->changed == "{\"a\": 1}";
-}
-
-#define SKIP_UNLESS_JSON_EDITS_WORK()                                                     \
-    if (!::vellumtide::testing::json_edits_work())                                        \
-    GTEST_SKIP() << "the JSON editor does not produce edits yet; these cases need a change"
 
 }  // namespace vellumtide::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,15 @@ std::function<void(Scenario&)> failed(Step step) {
 
 std::function<void(Scenario&)> failed_with(Step step, OsErrorClass error) {
     return [=](Scenario& scenario) { scenario.files.fail({.step = step, .os_error = error}); };
+}
+
+// The first rename is told the platform cannot replace a file still open for reading; the
+// fallback rename then fails with `error`.
+std::function<void(Scenario&)> fallback_fails_with(OsErrorClass error) {
+    return [=](Scenario& scenario) {
+        scenario.files.fail({.step = Step::publish, .os_error = OsErrorClass::not_supported});
+        scenario.files.fail({.step = Step::publish_fallback, .os_error = error});
+    };
 }
 
 std::function<void(Scenario&)> value_kind(FileKind kind) {
@@ -134,7 +144,6 @@ TEST(TransactionFailures, BeforeTheEdit) {
 
 // Failures from the creation of missing directories to the publishing rename.
 TEST(TransactionFailures, AfterTheEdit) {
-    SKIP_UNLESS_JSON_EDITS_WORK();
     const std::vector<FailureCase> cases = {
         {"missing directory cannot be created",
          in_missing_directory(Step::guard_with_creation, "could not create configuration directory"),
@@ -163,6 +172,8 @@ TEST(TransactionFailures, AfterTheEdit) {
          "could not preserve configuration access rules"},
         {"temporary file cannot be written or flushed", failed(Step::write_temporary),
          "could not write temporary configuration file"},
+        {"an allocation fails with the temporary file written and both readers open",
+         after_write([](FakeFileSystem&) { throw std::bad_alloc(); }), "not enough memory"},
         {"configuration cannot be opened again",
          refused(Step::reopen_configuration, "could not open configuration file"),
          "could not open configuration file"},
@@ -182,6 +193,7 @@ TEST(TransactionFailures, AfterTheEdit) {
         {"configuration grew by one byte in place",
          after_write([](FakeFileSystem& files) { files.rewrite_file(configuration_path, "{} "); }), changed,
          Shown::configuration, "{} "},
+        {"a writer opened the configuration since it was read", refused(Step::confirm_exclusion, changed), changed},
         {"a guarded directory was redirected", refused(Step::recheck_guard, redirection), redirection},
         {"rename finds a new file in the way", failed_with(Step::publish, OsErrorClass::already_exists), changed},
         {"rename blocked by a sharing violation", failed_with(Step::publish, OsErrorClass::sharing_violation),
@@ -190,6 +202,19 @@ TEST(TransactionFailures, AfterTheEdit) {
          "could not publish configuration file"},
         {"rename fails otherwise", failed_with(Step::publish, OsErrorClass::other),
          "could not publish configuration file"},
+        {"fallback rename blocked by a sharing violation", fallback_fails_with(OsErrorClass::sharing_violation),
+         changed},
+        {"fallback rename finds a new file in the way", fallback_fails_with(OsErrorClass::already_exists), changed},
+        {"fallback rename not supported either", fallback_fails_with(OsErrorClass::not_supported),
+         "could not publish configuration file"},
+        {"fallback rename fails otherwise", fallback_fails_with(OsErrorClass::other),
+         "could not publish configuration file"},
+        {"the rename of a new file is not supported: no fallback",
+         [](Scenario& scenario) {
+             scenario.files.remove_file(configuration_path);
+             scenario.files.fail({.step = Step::publish, .os_error = OsErrorClass::not_supported});
+         },
+         "could not publish configuration file", Shown::configuration, std::nullopt},
         {"another process creates the new file meanwhile",
          [](Scenario& scenario) {
              scenario.files.remove_file(configuration_path);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,6 @@ TEST(TemporaryFileName, FormsProcessIdAndAttemptInDecimal) {
 }
 
 TEST(Transaction, EditsAnExistingFileInTheFixedStepOrder) {
-    SKIP_UNLESS_JSON_EDITS_WORK();
     Scenario scenario;
     ASSERT_TRUE(run_edit_transaction(scenario.request, scenario.files));
 
@@ -54,7 +54,7 @@ TEST(Transaction, EditsAnExistingFileInTheFixedStepOrder) {
         Step::read_configuration,     Step::validate_value,  Step::open_value,           Step::inspect_value,
         Step::read_value,             Step::inspect_configuration, Step::create_temporary, Step::check_location,
         Step::copy_access_rules,      Step::write_temporary, Step::reopen_configuration, Step::identify_reopened,
-        Step::reread_configuration,   Step::recheck_guard,   Step::publish,
+        Step::reread_configuration,   Step::confirm_exclusion, Step::recheck_guard,      Step::publish,
     };
     std::vector<std::string> names;
     for (const Step step : scenario.files.log) names.push_back(step_name(step));
@@ -63,7 +63,7 @@ TEST(Transaction, EditsAnExistingFileInTheFixedStepOrder) {
     EXPECT_EQ(names, expected_names);
 
     EXPECT_EQ(scenario.configuration()->bytes, "{\"a\": 1}");
-    EXPECT_EQ(scenario.files.published_with, Replacement::replace_existing);
+    EXPECT_EQ(scenario.files.published_with, Replacement::replace_while_read);
     EXPECT_EQ(scenario.files.temporary_rules, AccessRuleSource::configuration_file);
     // The value file is closed before anything is written; the guard and the first reader stay.
     std::vector<Step> open = scenario.files.open_when_temporary_created;
@@ -72,8 +72,31 @@ TEST(Transaction, EditsAnExistingFileInTheFixedStepOrder) {
     expect_clean(scenario.files, "existing file");
 }
 
+TEST(Transaction, RenameFallbackClosesBothReadersAndReplacesPlainly) {
+    struct Case {
+        const char* description;
+        std::optional<OsErrorClass> first_rename;  // no value: the first rename succeeds
+        std::vector<Replacement> renames;
+    };
+    const std::vector<Case> cases = {
+        {"the replacing rename works while the readers are open", std::nullopt, {Replacement::replace_while_read}},
+        {"the platform cannot replace an open file: the readers close, the plain rename replaces",
+         OsErrorClass::not_supported, {Replacement::replace_while_read, Replacement::replace}},
+    };
+    for (const Case& row : cases) {
+        Scenario scenario;
+        if (row.first_rename) scenario.files.fail({.step = Step::publish, .os_error = *row.first_rename});
+        ASSERT_TRUE(run_edit_transaction(scenario.request, scenario.files)) << row.description;
+        EXPECT_EQ(scenario.files.renames, row.renames) << row.description;
+        EXPECT_EQ(scenario.files.published_with, row.renames.back()) << row.description;
+        EXPECT_EQ(logged(scenario.files, Step::publish_fallback), row.renames.size() == 2) << row.description;
+        EXPECT_EQ(scenario.configuration()->bytes, "{\"a\": 1}") << row.description;
+        // The fake records a violation for a fallback rename made while a reader is still open.
+        expect_clean(scenario.files, row.description);
+    }
+}
+
 TEST(Transaction, CreatesANewFileWithoutReplacingAndWithoutCopiedRules) {
-    SKIP_UNLESS_JSON_EDITS_WORK();
     Scenario scenario;
     scenario.files.remove_file(configuration_path);
     ASSERT_TRUE(run_edit_transaction(scenario.request, scenario.files));
@@ -90,7 +113,6 @@ TEST(Transaction, CreatesANewFileWithoutReplacingAndWithoutCopiedRules) {
 }
 
 TEST(Transaction, CreatesMissingDirectoriesOnlyWhenTheEditChangesSomething) {
-    SKIP_UNLESS_JSON_EDITS_WORK();
     struct Case {
         const char* description;
         Operation operation;
@@ -119,7 +141,6 @@ TEST(Transaction, CreatesMissingDirectoriesOnlyWhenTheEditChangesSomething) {
 }
 
 TEST(Transaction, AnEditWithoutChangeWritesNothingAndSkipsTheReadOnlyCheck) {
-    SKIP_UNLESS_JSON_EDITS_WORK();
     struct Case {
         const char* description;
         const char* configuration;
@@ -146,7 +167,6 @@ TEST(Transaction, AnEditWithoutChangeWritesNothingAndSkipsTheReadOnlyCheck) {
 }
 
 TEST(Transaction, RemoveReadsNoValueFile) {
-    SKIP_UNLESS_JSON_EDITS_WORK();
     Scenario scenario;
     scenario.files.put_file(configuration_path, {.bytes = "{\"a\": 1,\"b\": 2}"});
     scenario.files.remove_file(value_path);
@@ -159,7 +179,6 @@ TEST(Transaction, RemoveReadsNoValueFile) {
 }
 
 TEST(Transaction, ATakenTemporaryNameMovesToTheNextAttemptAndStaysUntouched) {
-    SKIP_UNLESS_JSON_EDITS_WORK();
     // A first run shows which attempt number the process-wide counter gives next.
     Scenario first;
     ASSERT_TRUE(run_edit_transaction(first.request, first.files));

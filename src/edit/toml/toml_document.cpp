@@ -1,6 +1,9 @@
 // Read access to the nodes of a parsed TOML document.
 #include "edit/toml/toml_document.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "edit/toml/toml_store.hpp"
 
 namespace vellumtide {
@@ -9,6 +12,13 @@ using toml_detail::no_index;
 using toml_detail::TableOrigin;
 
 namespace {
+
+// A read of the model that its caller should have ruled out: the program cannot go on.
+[[noreturn]] void misused(const char* reason) {
+    std::fputs(reason, stderr);
+    std::fputc('\n', stderr);
+    std::abort();
+}
 
 std::optional<ByteRange> range_of(bool has_range, std::uint32_t start, std::uint32_t end) {
     if (!has_range) return std::nullopt;
@@ -37,18 +47,25 @@ std::optional<ByteRange> TomlValue::range() const {
     return range_of(node.has_range, node.start, node.end);
 }
 
+const toml_detail::ValueNode& TomlValue::node_of(TomlValueKind kind) const {
+    if (source_ != Source::value_node || store_->values[index_].kind != kind) {
+        misused("TOML model: a value read as another kind than its own");
+    }
+    return store_->values[index_];
+}
+
 std::string_view TomlValue::as_string() const {
-    const toml_detail::ValueNode& node = store_->values[index_];
+    const toml_detail::ValueNode& node = node_of(TomlValueKind::string);
     return {node.string.data, node.string.size};
 }
 
-std::int64_t TomlValue::as_integer() const { return store_->values[index_].integer; }
-double TomlValue::as_float() const { return store_->values[index_].floating; }
-bool TomlValue::as_boolean() const { return store_->values[index_].boolean; }
+std::int64_t TomlValue::as_integer() const { return node_of(TomlValueKind::integer).integer; }
+double TomlValue::as_float() const { return node_of(TomlValueKind::floating).floating; }
+bool TomlValue::as_boolean() const { return node_of(TomlValueKind::boolean).boolean; }
 
 TomlDatetime TomlValue::as_datetime() const {
     using namespace toml_detail;
-    const PackedDatetime& packed = store_->values[index_].datetime;
+    const PackedDatetime& packed = node_of(TomlValueKind::datetime).datetime;
     TomlDatetime result;
     if (packed.parts & has_date) result.date = TomlDate{packed.year, packed.month, packed.day};
     if (packed.parts & has_time) {
@@ -64,19 +81,19 @@ TomlDatetime TomlValue::as_datetime() const {
 
 std::size_t TomlValue::array_size() const {
     if (source_ == Source::array_of_tables_node) return store_->arrays_of_tables[index_].size;
-    return store_->values[index_].array.size;
+    return node_of(TomlValueKind::array).array.size;
 }
 
 TomlValue::ElementRange TomlValue::elements() const {
     if (source_ == Source::array_of_tables_node) {
         return ElementRange(store_, store_->arrays_of_tables[index_].first_table, Source::table_node);
     }
-    return ElementRange(store_, store_->values[index_].array.first, Source::value_node);
+    return ElementRange(store_, node_of(TomlValueKind::array).array.first, Source::value_node);
 }
 
 TomlTable TomlValue::as_table() const {
     if (source_ == Source::table_node) return TomlTable(store_, index_);
-    return TomlTable(store_, store_->values[index_].table);
+    return TomlTable(store_, node_of(TomlValueKind::inline_table).table);
 }
 
 std::uint32_t TomlValue::next_index(const toml_detail::TomlStore* store, std::uint32_t index) {
@@ -144,9 +161,22 @@ TomlNodeRange<TomlTable> TomlArrayOfTables::tables() const {
 
 // ---- TomlItem
 
-TomlValue TomlItem::value() const { return TomlValue(store_, index_); }
-TomlTable TomlItem::table() const { return TomlTable(store_, index_); }
-TomlArrayOfTables TomlItem::array_of_tables() const { return TomlArrayOfTables(store_, index_); }
+TomlValue TomlItem::value() const {
+    if (kind_ != TomlItemKind::value) misused("TOML model: an item read as a value that does not hold one");
+    return TomlValue(store_, index_);
+}
+
+TomlTable TomlItem::table() const {
+    if (kind_ != TomlItemKind::table) misused("TOML model: an item read as a table that does not hold one");
+    return TomlTable(store_, index_);
+}
+
+TomlArrayOfTables TomlItem::array_of_tables() const {
+    if (kind_ != TomlItemKind::array_of_tables) {
+        misused("TOML model: an item read as an array of tables that does not hold one");
+    }
+    return TomlArrayOfTables(store_, index_);
+}
 
 std::optional<TomlTable> TomlItem::as_mapping() const {
     switch (kind_) {
@@ -171,6 +201,8 @@ ByteRange TomlEntry::key_range() const {
     return ByteRange{node.key_start, node.key_end};
 }
 
+std::uint64_t TomlEntry::written_key_start() const { return store_->entries[index_].written_key_start; }
+
 TomlItem TomlEntry::item() const {
     const toml_detail::EntryNode& node = store_->entries[index_];
     return TomlItem(store_, node.item_kind, node.item);
@@ -188,6 +220,16 @@ TomlDocument& TomlDocument::operator=(TomlDocument&&) noexcept = default;
 TomlDocument::~TomlDocument() = default;
 
 TomlTable TomlDocument::root() const { return TomlTable(store_.get(), 0); }
+
+TomlStorage TomlDocument::release_storage() && {
+    store_->clear();
+    return toml_detail::StorageAccess::keep(std::move(store_));
+}
+
+TomlStorage::TomlStorage() = default;
+TomlStorage::TomlStorage(TomlStorage&&) noexcept = default;
+TomlStorage& TomlStorage::operator=(TomlStorage&&) noexcept = default;
+TomlStorage::~TomlStorage() = default;
 std::string_view TomlDocument::text() const { return store_->text(); }
 
 EditError toml_syntax_edit_error(const TomlSyntaxError& error, std::string_view text) {

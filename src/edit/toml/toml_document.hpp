@@ -17,6 +17,8 @@ namespace vellumtide {
 
 namespace toml_detail {
 struct TomlStore;
+struct ValueNode;
+struct StorageAccess;
 }
 
 enum class TomlItemKind : std::uint8_t { none, value, table, array_of_tables };
@@ -98,12 +100,19 @@ public:
     // Inline tables: the mapping behind the value.
     [[nodiscard]] TomlTable as_table() const;
 
+private:
+    friend class TomlTable;
+    friend class TomlArrayOfTables;
+    friend class TomlItem;
+    friend struct TomlNodeStep<TomlValue>;
+    friend struct TomlElementStep;
     enum class Source : std::uint8_t { value_node, table_node, array_of_tables_node };
     TomlValue(const toml_detail::TomlStore* store, std::uint32_t index, Source source = Source::value_node)
         : store_(store), index_(index), source_(source) {}
     [[nodiscard]] static std::uint32_t next_index(const toml_detail::TomlStore* store, std::uint32_t index);
+    // The value node behind this value, checked to be of `kind`.
+    [[nodiscard]] const toml_detail::ValueNode& node_of(TomlValueKind kind) const;
 
-private:
     const toml_detail::TomlStore* store_;
     std::uint32_t index_;
     Source source_;
@@ -132,13 +141,18 @@ public:
     // of tables arrays of inline tables.
     [[nodiscard]] TomlValue as_value() const;
 
-    TomlTable(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
-    [[nodiscard]] static std::uint32_t next_index(const toml_detail::TomlStore* store, std::uint32_t index);
     friend bool operator==(const TomlTable& a, const TomlTable& b) {
         return a.store_ == b.store_ && a.index_ == b.index_;
     }
 
 private:
+    friend class TomlValue;
+    friend class TomlItem;
+    friend class TomlDocument;
+    friend struct TomlNodeStep<TomlTable>;
+    TomlTable(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
+    [[nodiscard]] static std::uint32_t next_index(const toml_detail::TomlStore* store, std::uint32_t index);
+
     const toml_detail::TomlStore* store_;
     std::uint32_t index_;
 };
@@ -152,17 +166,20 @@ public:
     // The array as an array of inline-table values.
     [[nodiscard]] TomlValue as_value() const;
 
-    TomlArrayOfTables(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
     friend bool operator==(const TomlArrayOfTables& a, const TomlArrayOfTables& b) {
         return a.store_ == b.store_ && a.index_ == b.index_;
     }
 
 private:
+    friend class TomlItem;
+    TomlArrayOfTables(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
+
     const toml_detail::TomlStore* store_;
     std::uint32_t index_;
 };
 
-// What an entry holds.
+// What an entry holds. Reading it as another kind than its own ends the process: callers
+// look at kind() first.
 class TomlItem {
 public:
     [[nodiscard]] TomlItemKind kind() const { return kind_; }
@@ -174,11 +191,14 @@ public:
     // A table of any kind or an inline table.
     [[nodiscard]] std::optional<TomlTable> as_mapping() const;
 
+    // An absent item: kind none.
     TomlItem() = default;
+
+private:
+    friend class TomlEntry;
     TomlItem(const toml_detail::TomlStore* store, TomlItemKind kind, std::uint32_t index)
         : store_(store), kind_(kind), index_(index) {}
 
-private:
     const toml_detail::TomlStore* store_ = nullptr;
     TomlItemKind kind_ = TomlItemKind::none;
     std::uint32_t index_ = UINT32_MAX;
@@ -191,12 +211,17 @@ public:
     [[nodiscard]] std::string_view key() const;
     // The key's own text, quotes included.
     [[nodiscard]] ByteRange key_range() const;
+    // Where the whole key that made this entry starts on its own line: for `net.port = 1`, the
+    // "n" of that line, even when an earlier line made the entry `net`.
+    [[nodiscard]] std::uint64_t written_key_start() const;
     [[nodiscard]] TomlItem item() const;
 
+private:
+    friend class TomlTable;
+    friend struct TomlNodeStep<TomlEntry>;
     TomlEntry(const toml_detail::TomlStore* store, std::uint32_t index) : store_(store), index_(index) {}
     [[nodiscard]] static std::uint32_t next_index(const toml_detail::TomlStore* store, std::uint32_t index);
 
-private:
     const toml_detail::TomlStore* store_;
     std::uint32_t index_;
 };
@@ -214,12 +239,16 @@ struct TomlElementStep {
 // A linked run of elements; the end of a run is the index UINT32_MAX.
 class TomlValue::ElementRange : public IndexRange<toml_detail::TomlStore, TomlElementStep> {
 public:
+private:
+    friend class TomlValue;
     ElementRange(const toml_detail::TomlStore* store, std::uint32_t first, Source source)
         : IndexRange(store, first, UINT32_MAX, TomlElementStep{source}) {}
 };
 
-// A parsed document. Owns a copy of its text; the views it hands out live as long as it does,
-// and moving the document keeps them valid.
+// A parsed document. It borrows the text it was parsed from, which must outlive it; the
+// views it hands out live as long as both do, and moving the document keeps them valid.
+class TomlStorage;
+
 class TomlDocument {
 public:
     explicit TomlDocument(std::unique_ptr<toml_detail::TomlStore> store);
@@ -230,7 +259,25 @@ public:
     [[nodiscard]] TomlTable root() const;
     [[nodiscard]] std::string_view text() const;
 
+    // Ends the document and keeps its memory for the next parse.
+    [[nodiscard]] TomlStorage release_storage() &&;
+
 private:
+    std::unique_ptr<toml_detail::TomlStore> store_;
+};
+
+// The memory of a document that has ended: the next parse fills the same blocks again, so a
+// second text is read without asking the system for fresh pages.
+class TomlStorage {
+public:
+    TomlStorage();
+    TomlStorage(TomlStorage&&) noexcept;
+    TomlStorage& operator=(TomlStorage&&) noexcept;
+    ~TomlStorage();
+
+private:
+    friend class TomlDocument;
+    friend struct toml_detail::StorageAccess;
     std::unique_ptr<toml_detail::TomlStore> store_;
 };
 
@@ -240,6 +287,9 @@ struct TomlSyntaxError {
 };
 
 [[nodiscard]] std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text);
+// The same, filling the memory that an ended document left.
+[[nodiscard]] std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text,
+                                                                               TomlStorage storage);
 
 // The refusal as the editor reports it: "invalid TOML syntax" at the offset (0 when none).
 [[nodiscard]] EditError toml_syntax_edit_error(const TomlSyntaxError& error, std::string_view text);

@@ -72,14 +72,27 @@ void KeyIndex::grow() {
 std::uint32_t TomlStore::find_entry(std::uint32_t table, std::string_view key) const {
     const TableNode& node = tables[table];
     if (node.key_index != no_index) return key_indices[node.key_index].find(entries, key);
+    if ((node.key_bits & key_bit(key)) == 0) return no_index;
+    // The first byte is compared before the rest, as most keys of a table differ there.
     for (std::uint32_t entry = node.first_entry; entry != no_index; entry = entries[entry].next) {
-        if (entries[entry].key == key) return entry;
+        const std::string_view listed = entries[entry].key;
+        if (listed.size() == key.size() && (key.empty() || listed[0] == key[0]) && listed == key) return entry;
     }
     return no_index;
 }
 
-void TomlStore::index_entry(std::uint32_t entry) {
-    TableNode& node = tables[entries[entry].table];
+void TomlStore::clear() {
+    source = {};
+    tables.clear();
+    entries.clear();
+    values.clear();
+    arrays_of_tables.clear();
+    strings = StringPool();
+    key_indices.clear();
+}
+
+void TomlStore::index_entry(std::uint32_t table, std::uint32_t entry) {
+    TableNode& node = tables[table];
     if (node.key_index != no_index) {
         key_indices[node.key_index].insert(entries, entry);
         return;

@@ -77,11 +77,9 @@ Scan<NumberScan> scan_toml_number(std::string_view text, std::size_t pos, std::s
         return scan_prefixed_integer(text, pos);
     }
 
-    scratch.clear();
-    if (first == '-') scratch.push_back('-');
-    // The integer part: no leading zeros.
+    // The integer part: no leading zeros. Its digits are copied only when the number is a float.
     if (char_at(text, int_start) == '0' && (is_digit(second) || second == '_')) return refuse_at(int_start + 1);
-    const Scan<std::size_t> int_end = scan_digits(text, int_start, 10, &scratch);
+    const Scan<std::size_t> int_end = scan_digits(text, int_start, 10, nullptr);
     if (!int_end) return std::unexpected(int_end.error());
     std::size_t end = *int_end;
 
@@ -95,6 +93,11 @@ Scan<NumberScan> scan_toml_number(std::string_view text, std::size_t pos, std::s
         return NumberScan{.end = end, .kind = NumberKind::integer, .integer = value};
     }
 
+    scratch.clear();
+    if (first == '-') scratch.push_back('-');
+    for (std::size_t i = int_start; i < end; ++i) {
+        if (text[i] != '_') scratch.push_back(text[i]);
+    }
     if (after == '.') {
         scratch.push_back('.');
         const Scan<std::size_t> fraction_end = scan_digits(text, end + 1, 10, &scratch);

@@ -1,6 +1,7 @@
 // The document parser: lines, headers, key/value pairs and the nesting of arrays and inline
 // tables, in one pass with an explicit stack (no recursion, so any depth is safe).
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -58,7 +59,15 @@ private:
 
     // From "#" to the line end (not consumed); control characters other than tab are refused.
     Scan<void> skip_comment() {
-        for (++pos_; pos_ < text_.size(); ++pos_) {
+        ++pos_;
+        // Eight bytes at a time while none of them is a control character.
+        while (pos_ + 8 <= text_.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text_.data() + pos_, 8);
+            if (has_control_byte(word)) break;
+            pos_ += 8;
+        }
+        for (; pos_ < text_.size(); ++pos_) {
             const char c = text_[pos_];
             if (!is_forbidden_control(c)) continue;
             if (c == '\n' || (c == '\r' && char_at(text_, pos_ + 1) == '\n')) return {};
@@ -337,13 +346,15 @@ private:
 }  // namespace
 
 std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text) {
+    return parse_toml_document(text, TomlStorage());
+}
+
+std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text, TomlStorage storage) {
     // Offsets are kept in 32 bits; a larger text is refused as a whole.
     if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return std::unexpected(TomlSyntaxError{});
-    auto store = std::make_unique<TomlStore>();
-    store->text_bytes = std::make_unique_for_overwrite<char[]>(text.size() + 1);
-    std::copy(text.begin(), text.end(), store->text_bytes.get());
-    store->text_bytes[text.size()] = '\0';
-    store->text_size = text.size();
+    std::unique_ptr<TomlStore> store = StorageAccess::take(storage);
+    if (!store) store = std::make_unique<TomlStore>();
+    store->source = text;
     Parser parser(*store);
     const Scan<void> parsed = parser.parse();
     if (!parsed) return std::unexpected(TomlSyntaxError{parsed.error()});

@@ -30,7 +30,7 @@ enum class HeaderDefinition : std::uint8_t { allowed, refused };
 
 // Small tables find their keys by walking their entry list, which is short and usually
 // adjacent in memory; larger ones get a key index of their own.
-inline constexpr std::uint32_t largest_listed_table = 8;
+inline constexpr std::uint32_t largest_listed_table = 16;
 
 struct TableNode {
     std::uint32_t first_entry = no_index;
@@ -40,6 +40,7 @@ struct TableNode {
     std::uint32_t key_index = no_index;     // into TomlStore::key_indices, once the table is large
     std::uint32_t start = 0;
     std::uint32_t end = 0;
+    std::uint32_t key_bits = 0;  // one bit per entry key (key_bit): most keys not there are told at once
     TableOrigin origin = TableOrigin::root;
     bool has_range = false;
     HeaderDefinition header_definition = HeaderDefinition::allowed;
@@ -49,8 +50,8 @@ struct EntryNode {
     std::string_view key;
     std::uint32_t key_start = 0;
     std::uint32_t key_end = 0;
+    std::uint32_t written_key_start = 0;  // first character of the whole key on the line that made it
     std::uint32_t next = no_index;
-    std::uint32_t table = no_index;
     std::uint32_t item = no_index;  // index of a value, table or array of tables node
     TomlItemKind item_kind = TomlItemKind::none;
 };
@@ -108,6 +109,14 @@ struct ArrayOfTablesNode {
     std::uint32_t end = 0;
 };
 
+// The bit of a key in TableNode::key_bits, from its length and its first and last bytes.
+[[nodiscard]] inline std::uint32_t key_bit(std::string_view key) {
+    if (key.empty()) return 1;
+    const auto first = static_cast<unsigned char>(key.front());
+    const auto last = static_cast<unsigned char>(key.back());
+    return std::uint32_t{1} << ((key.size() + first + last * 5) & 31);
+}
+
 // Open-addressing index of the entries of one table by decoded key.
 class KeyIndex {
 public:
@@ -125,8 +134,7 @@ private:
 };
 
 struct TomlStore {
-    std::unique_ptr<char[]> text_bytes;
-    std::size_t text_size = 0;
+    std::string_view source;  // borrowed: the parsed text outlives the document
     BlockArena<TableNode> tables;
     BlockArena<EntryNode> entries;
     BlockArena<ValueNode> values;
@@ -134,11 +142,23 @@ struct TomlStore {
     StringPool strings;
     std::vector<KeyIndex> key_indices;
 
-    [[nodiscard]] std::string_view text() const { return {text_bytes.get(), text_size}; }
+    [[nodiscard]] std::string_view text() const { return source; }
     // The entry of `table` with the decoded `key`, or no_index.
     [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const;
-    // Makes a new entry findable; it is already linked into its table.
-    void index_entry(std::uint32_t entry);
+    // Makes a new entry of `table` findable; it is already linked into the table.
+    void index_entry(std::uint32_t table, std::uint32_t entry);
+    // Forgets every node and string, keeping the node blocks for the next parse.
+    void clear();
+};
+
+// Hands the store of an ended document to the next parse.
+struct StorageAccess {
+    static std::unique_ptr<TomlStore> take(TomlStorage& storage) { return std::move(storage.store_); }
+    static TomlStorage keep(std::unique_ptr<TomlStore> store) {
+        TomlStorage storage;
+        storage.store_ = std::move(store);
+        return storage;
+    }
 };
 
 }  // namespace vellumtide::toml_detail

@@ -26,7 +26,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     entry.key = keep(segment);
     entry.key_start = segment.start;
     entry.key_end = segment.end;
-    entry.table = table;
+    entry.written_key_start = segment.start;
     entry.item = item;
     entry.item_kind = kind;
     const std::uint32_t index = store_.entries.push(entry);
@@ -37,8 +37,9 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
         store_.entries[owner.last_entry].next = index;
     }
     owner.last_entry = index;
+    owner.key_bits |= key_bit(entry.key);
     ++owner.size;
-    store_.index_entry(index);
+    store_.index_entry(table, index);
     return index;
 }
 
@@ -148,11 +149,11 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
                 value.kind = TomlValueKind::inline_table;
                 value.dotted = true;
                 value.table = child;
-                add_entry(table, segment, TomlItemKind::value, store_.values.push(value));
+                add_written_entry(table, segment, key.front(), TomlItemKind::value, store_.values.push(value));
                 table = child;
             } else {
                 const std::uint32_t child = new_table(TableOrigin::dotted);
-                add_entry(table, segment, TomlItemKind::table, child);
+                add_written_entry(table, segment, key.front(), TomlItemKind::table, child);
                 table = child;
             }
             continue;
@@ -184,7 +185,14 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
         table = entry.item;
     }
     if (store_.find_entry(table, key.back().key) != no_index) return refuse_at(error_offset);
-    return add_entry(table, key.back(), TomlItemKind::none, no_index);
+    return add_written_entry(table, key.back(), key.front(), TomlItemKind::none, no_index);
+}
+
+std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
+                                              const KeySegment& first, TomlItemKind kind, std::uint32_t item) {
+    const std::uint32_t entry = add_entry(table, segment, kind, item);
+    store_.entries[entry].written_key_start = first.start;
+    return entry;
 }
 
 }  // namespace vellumtide::toml_detail

@@ -47,6 +47,9 @@ public:
     std::uint32_t add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind, std::uint32_t item);
 
 private:
+    // An entry made by a dotted key whose first part is `first`.
+    std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, const KeySegment& first,
+                                    TomlItemKind kind, std::uint32_t item);
     Scan<std::uint32_t> descend_for_header(std::span<const KeySegment> path, std::size_t error_offset);
     std::string_view keep(const KeySegment& segment);
 

@@ -20,10 +20,11 @@ EditError invalid_value_at(std::string_view wrapped, std::size_t offset) {
 }  // namespace
 
 Result<TomlNewValue> parse_toml_value(std::string_view value_text) {
-    std::string wrapped;
-    wrapped.reserve(wrapper.size() + value_text.size());
-    wrapped.append(wrapper);
-    wrapped.append(value_text);
+    auto owned = std::make_unique<std::string>();
+    owned->reserve(wrapper.size() + value_text.size());
+    owned->append(wrapper);
+    owned->append(value_text);
+    const std::string& wrapped = *owned;
 
     std::expected<TomlDocument, TomlSyntaxError> document = parse_toml_document(wrapped);
     if (!document) return std::unexpected(invalid_value_at(wrapped, document.error().offset.value_or(0)));
@@ -40,7 +41,7 @@ Result<TomlNewValue> parse_toml_value(std::string_view value_text) {
         return std::unexpected(cannot_preserve_configuration(ErrorInput::value));
     }
     std::string raw_text(document->text().substr(range->start, range->end - range->start));
-    return TomlNewValue{std::move(raw_text), TomlParsedValue(std::move(*document), value)};
+    return TomlNewValue{std::move(raw_text), TomlParsedValue(std::move(owned), std::move(*document), value)};
 }
 
 }  // namespace vellumtide

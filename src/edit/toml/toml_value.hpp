@@ -1,6 +1,7 @@
 // The value text of "set": one TOML value, kept as written and as parsed.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,13 +10,16 @@
 
 namespace vellumtide {
 
-// A value together with the document it was parsed in, so that it can outlive the text.
+// A value together with the text and the document it was parsed in, so that it can outlive
+// the value file's text.
 class TomlParsedValue {
 public:
-    TomlParsedValue(TomlDocument document, TomlValue value) : document_(std::move(document)), value_(value) {}
+    TomlParsedValue(std::unique_ptr<const std::string> text, TomlDocument document, TomlValue value)
+        : text_(std::move(text)), document_(std::move(document)), value_(value) {}
     [[nodiscard]] TomlValue value() const { return value_; }
 
 private:
+    std::unique_ptr<const std::string> text_;  // borrowed by document_; never moves
     TomlDocument document_;
     TomlValue value_;  // points into document_'s storage, which moves with it
 };

@@ -51,7 +51,7 @@ std::vector<TomlListedValue> toml_value_listing(TomlTable table) {
         if (item.kind() != TomlItemKind::value) continue;
         std::vector<TomlEntry> key_path = path;
         key_path.push_back(entry);
-        listing.push_back(TomlListedValue{std::move(key_path), item.value()});
+        listing.push_back(TomlListedValue{std::move(key_path), entry.written_key_start(), item.value()});
     }
     return listing;
 }

@@ -9,6 +9,7 @@ namespace vellumtide {
 
 struct TomlListedValue {
     std::vector<TomlEntry> key_path;  // from the table's own entry down to the value's entry
+    std::uint64_t key_start = 0;      // the start of the pair's whole key on its own line
     TomlValue value;
 };
 

@@ -90,5 +90,22 @@ TEST(TomlErrors, ErrorWithoutOffsetIsReportedAtTheStart) {
     EXPECT_EQ(error.column, 1u);
 }
 
+// Comments are read eight bytes at a time: a control character is found at any place of a
+// comment, and tabs and DEL are told apart.
+TEST(TomlErrors, ControlCharactersAnywhereInAComment) {
+    for (std::size_t at = 0; at < 20; ++at) {
+        for (const char control : {'\x01', '\x1F', '\x7F', '\0'}) {
+            std::string text = "a = 1 # " + std::string(20, 'c') + "\n";
+            text[8 + at] = control;
+            const auto document = parse_toml_document(text);
+            ASSERT_FALSE(document) << at << " " << int(control);
+            EXPECT_EQ(document.error().offset, 8 + at) << at << " " << int(control);
+        }
+        std::string tabbed = "a = 1 # " + std::string(20, 'c') + "\xC3\xA9\n";
+        tabbed[8 + at] = '\t';
+        EXPECT_TRUE(parse_toml_document(tabbed)) << at;
+    }
+}
+
 }  // namespace
 }  // namespace vellumtide

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "edit/toml/toml_document.hpp"
+#include "edit/toml/toml_value_listing.hpp"
 #include "toml_test_support.hpp"
 
 namespace vellumtide {
@@ -156,6 +157,34 @@ TEST(TomlRanges, RootIsATableWithEntriesInOrderAndLookupByDecodedKey) {
     EXPECT_EQ(document.root().find("c d").value().as_integer(), 3);
     EXPECT_EQ(document.root().find("\"a\"").kind(), TomlItemKind::none);
     EXPECT_EQ(document.root().find("A").kind(), TomlItemKind::none);
+}
+
+struct ListedKeyStartCase {
+    const char* description;
+    const char* document;
+    std::vector<std::string_view> table_path;  // empty for the root
+    std::vector<std::uint64_t> key_starts;    // of each listed pair, in order
+};
+
+// Each listed pair starts where its own line writes the key, even when dotted keys share a
+// prefix that an earlier line made.
+TEST(TomlRanges, ListedPairsStartAtTheirOwnLinesKey) {
+    const ListedKeyStartCase cases[] = {
+        {"shared prefix under a header", "[s]\nnet.host = 'h'\nnet.port = 1\n", {"s"}, {4, 19}},
+        {"shared prefix at the root, indented", "a.b = 1\n  a.c = 2\n", {}, {0, 10}},
+        {"three levels sharing two", "x.y.z = 1\nx.y.w = 2\n", {}, {0, 10}},
+        {"shared prefix in an inline table", "t = { x.y = 1, x.z = 2 }", {"t"}, {6, 15}},
+        {"plain keys", "a = 1\nb = 2\n", {}, {0, 6}},
+    };
+    for (const ListedKeyStartCase& c : cases) {
+        const TomlDocument document = parse_or_fail(c.document);
+        const std::optional<TomlTable> table =
+            c.table_path.empty() ? std::optional<TomlTable>(document.root()) : item_at(document, c.table_path).as_mapping();
+        ASSERT_TRUE(table) << c.description;
+        std::vector<std::uint64_t> starts;
+        for (const TomlListedValue& listed : toml_value_listing(*table)) starts.push_back(listed.key_start);
+        EXPECT_EQ(starts, c.key_starts) << c.description;
+    }
 }
 
 }  // namespace

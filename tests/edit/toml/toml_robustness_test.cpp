@@ -114,5 +114,21 @@ TEST(TomlRobustness, NulBytesAndInvalidUtf8DoNotCrash) {
     EXPECT_FALSE(parse_toml_document("\xFF = 1"));
 }
 
+// A document parsed into the memory an ended one left holds only what its own text says.
+TEST(TomlRobustness, StorageOfAnEndedDocumentIsFilledAgain) {
+    const std::string first = "a = { x = [1, 2] }\n[t]\nk = \"\\u00e9\"\n";
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    auto document = parse_toml_document(many);
+    ASSERT_TRUE(document);
+    TomlStorage storage = std::move(*document).release_storage();
+    auto second = parse_toml_document(first, std::move(storage));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->root().size(), 2u);
+    EXPECT_EQ(second->root().find("t").table().find("k").value().as_string(), "\xC3\xA9");
+    EXPECT_EQ(second->root().find("k1").kind(), TomlItemKind::none);
+    EXPECT_EQ(second->root().find("a").value().as_table().find("x").value().array_size(), 2u);
+}
+
 }  // namespace
 }  // namespace vellumtide

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,11 @@ inline std::string text_of(const TomlDocument& document, std::optional<ByteRange
     return std::string(document.text().substr(range->start, range->end - range->start));
 }
 
+// A document borrows its text; the texts parsed here are kept for the whole test run, so a
+// test may pass a temporary.
 inline TomlDocument parse_or_fail(std::string_view text) {
+    static std::deque<std::string> kept_texts;
+    text = kept_texts.emplace_back(text);
     auto document = parse_toml_document(text);
     EXPECT_TRUE(document) << "refused at " << document.error().offset.value_or(0) << ": " << text;
     if (!document) return std::move(*parse_toml_document(""));

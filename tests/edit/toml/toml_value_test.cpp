@@ -83,5 +83,25 @@ TEST(TomlValueText, RefusalsAndTheirPositionsInTheValueText) {
     }
 }
 
+// A value outlives the value text it was read from: the raw text and the parsed value are its own.
+TEST(TomlValue, OutlivesTheValueText) {
+    std::string text = "{ name = 'n', list = [1, 2] }";
+    const Result<TomlNewValue> value = parse_toml_value(text);
+    ASSERT_TRUE(value);
+    text.assign(text.size(), 'x');
+    EXPECT_EQ(value->raw_text, "{ name = 'n', list = [1, 2] }");
+    EXPECT_EQ(value->parsed.value().as_table().find("name").value().as_string(), "n");
+}
+
+// Reading an item or a value as another kind than its own ends the process with the reason;
+// no input reaches these reads, as callers look at the kind first.
+TEST(TomlValueDeathTest, ReadsOfTheWrongKindEndTheProcess) {
+    const Result<TomlNewValue> value = parse_toml_value("'text'");
+    ASSERT_TRUE(value);
+    EXPECT_DEATH((void)value->parsed.value().as_integer(), "read as another kind");
+    EXPECT_DEATH((void)TomlItem().value(), "does not hold one");
+    EXPECT_DEATH((void)value->parsed.value().as_table(), "read as another kind");
+}
+
 }  // namespace
 }  // namespace vellumtide

@@ -1,0 +1,102 @@
+// edit_toml: the edit, the parent step after a removal, and the verification. Each step
+// parses at most once, the verification reuses the parent step's document when that step
+// writes nothing, and every parse fills the memory the document before it left.
+#include "edit/toml/toml_editor.hpp"
+
+#include <cstdlib>
+#include <span>
+
+#include "edit/editor_contract.hpp"
+#include "edit/toml/toml_equality.hpp"
+#include "edit/toml/toml_key_location.hpp"
+#include "edit/toml/toml_splice.hpp"
+
+namespace vellumtide {
+namespace {
+
+using ParsedText = std::expected<TomlDocument, TomlSyntaxError>;
+
+// The edited text holds exactly the change at the key: a "set" value equal to the new one,
+// or no key after a "remove".
+Result<void> verify(const TomlDocument& document, const KeyPointer& key, TomlChange change) {
+    const TomlItem item = look_up_toml_pointer(document, key);
+    const TomlNewValue* value = change.new_value();
+    if (!value) {
+        if (item.kind() == TomlItemKind::none) return {};
+        return std::unexpected(cannot_preserve_configuration());
+    }
+    if (item.kind() == TomlItemKind::value && toml_values_equal(item.value(), value->parsed.value())) return {};
+    return std::unexpected(cannot_preserve_configuration());
+}
+
+Result<void> parse_and_verify(std::string_view text, const KeyPointer& key, TomlChange change,
+                              TomlStorage& storage) {
+    const ParsedText document = parse_toml_document(text, std::move(storage));
+    if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
+    return verify(*document, key, change);
+}
+
+// Writes an empty inline table at `parent`, placed as any new key is.
+Result<std::string> write_empty_parent(std::string_view text, std::span<const std::string> parent,
+                                       TomlStorage& storage) {
+    Result<TomlNewValue> empty_mapping = parse_toml_value("{}");
+    if (!empty_mapping) std::abort();  // "{}" is always a TOML value
+    const KeyPointer parent_key(parent.begin(), parent.end());
+    EditorResult restored = splice_toml(text, parent_key, TomlChange::set(*empty_mapping), storage);
+    if (!restored) return forward_error(restored);
+    if (!restored->has_value()) return std::unexpected(cannot_preserve_configuration());
+    return std::move(**restored);
+}
+
+// The text of a removal below the top level, verified: when the removal took the parent
+// mapping with it, an empty inline table is written in its place first. When the parent is
+// still there, the document that found it is the one verified.
+Result<std::string> keep_parent_and_verify(std::string text, const KeyPointer& key, TomlStorage& storage) {
+    const std::span<const std::string> parent(key.data(), key.size() - 1);
+    bool parent_kept = false;
+    {
+        ParsedText document = parse_toml_document(text, std::move(storage));
+        if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
+        parent_kept = look_up_toml_pointer(*document, parent).kind() != TomlItemKind::none;
+        Result<void> verified = parent_kept ? verify(*document, key, TomlChange::remove()) : Result<void>{};
+        storage = std::move(*document).release_storage();
+        if (!verified) return forward_error(verified);
+    }
+    if (parent_kept) return text;
+
+    Result<std::string> with_parent = write_empty_parent(text, parent, storage);
+    if (!with_parent) return with_parent;
+    text = std::string();  // only one edited text stays alive while the result is parsed
+    Result<void> verified = parse_and_verify(*with_parent, key, TomlChange::remove(), storage);
+    if (!verified) return forward_error(verified);
+    return with_parent;
+}
+
+}  // namespace
+
+EditorResult edit_toml(std::string_view configuration, const KeyPointer& key, std::optional<std::string_view> value) {
+    if (key.empty()) std::abort();  // a key pointer always has a segment
+    std::optional<TomlNewValue> new_value;
+    if (value) {
+        Result<TomlNewValue> parsed = parse_toml_value(*value);
+        if (!parsed) return forward_error(parsed);
+        new_value.emplace(std::move(*parsed));
+    }
+    const TomlChange change = new_value ? TomlChange::set(*new_value) : TomlChange::remove();
+
+    TomlStorage storage;
+    EditorResult edited = splice_toml(configuration, key, change, storage);
+    if (!edited || !edited->has_value()) return edited;
+    std::string text = std::move(**edited);
+
+    if (!new_value && key.size() >= 2) {
+        Result<std::string> kept = keep_parent_and_verify(std::move(text), key, storage);
+        if (!kept) return forward_error(kept);
+        return std::optional<std::string>{std::move(*kept)};
+    }
+    Result<void> verified = parse_and_verify(text, key, change, storage);
+    if (!verified) return forward_error(verified);
+    return std::optional<std::string>{std::move(text)};
+}
+
+}  // namespace vellumtide

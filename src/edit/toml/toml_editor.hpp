@@ -1,0 +1,17 @@
+// The TOML editor: set or remove one key by splicing the text as read, keep an emptied
+// parent mapping, and verify the edited text before it is returned.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "edit/editor_contract.hpp"
+#include "edit/key_pointer.hpp"
+
+namespace vellumtide {
+
+// A present `value` is a "set", its absence a "remove".
+[[nodiscard]] EditorResult edit_toml(std::string_view configuration, const KeyPointer& key,
+                                     std::optional<std::string_view> value);
+
+}  // namespace vellumtide

@@ -1,0 +1,97 @@
+// splice_toml. The document of a text lives only while its splices are worked out, so it is
+// gone before the splices are applied and before any further text is parsed.
+#include "edit/toml/toml_splice.hpp"
+
+#include "edit/editor_contract.hpp"
+#include "edit/toml/toml_equality.hpp"
+#include "edit/toml/toml_key_location.hpp"
+#include "edit/toml/toml_remove.hpp"
+#include "edit/toml/toml_set.hpp"
+#include "edit/toml/toml_table_removal.hpp"
+
+namespace vellumtide {
+namespace {
+
+// What the parsed text asks for: nothing, the splices of the edit, or the deletion of a table
+// that a value replaces, after which the key is written anew in the shortened text.
+struct SplicePlan {
+    enum class Kind : std::uint8_t { nothing, edit, table_deletion } kind = Kind::nothing;
+    SpliceList splices;
+};
+
+// A table replaced by a value is deleted once; the key is then missing, and written.
+enum class TableReplacement : std::uint8_t { allowed, done };
+
+Result<SplicePlan> plan_from_splices(Result<SpliceList> splices, SplicePlan::Kind kind) {
+    if (!splices) return forward_error(splices);
+    return SplicePlan{kind, std::move(*splices)};
+}
+
+Result<SplicePlan> plan_set_existing(std::string_view text, TomlItem found, const TomlNewValue& value,
+                                     TableReplacement replacement) {
+    const std::optional<TomlValue> current = found.as_value();
+    if (current && toml_values_equal(*current, value.parsed.value())) return SplicePlan{};
+    if (found.kind() == TomlItemKind::value) {
+        return plan_from_splices(plan_toml_value_replacement(found.value(), value), SplicePlan::Kind::edit);
+    }
+    if (replacement == TableReplacement::done) return std::unexpected(cannot_preserve_configuration());
+    SpliceList deletions;
+    Result<void> collected = collect_table_removals(text, found, deletions);
+    if (!collected) return forward_error(collected);
+    return SplicePlan{SplicePlan::Kind::table_deletion, std::move(deletions)};
+}
+
+Result<SplicePlan> plan_with_document(const TomlDocument& document, std::string_view text, const KeyPointer& key,
+                                      TomlChange change, TableReplacement replacement) {
+    Result<TomlKeyLocation> location = locate_toml_key(document, text, key);
+    if (!location) return forward_error(location);
+    const TomlNewValue* value = change.new_value();
+    switch (location->outcome) {
+        case TomlKeyOutcome::missing:
+            if (!value) return SplicePlan{};
+            return plan_from_splices(plan_toml_insertion(text, key, *location, *value), SplicePlan::Kind::edit);
+        case TomlKeyOutcome::found:
+            if (!value) return plan_from_splices(plan_toml_removal(text, *location), SplicePlan::Kind::edit);
+            return plan_set_existing(text, location->found, *value, replacement);
+    }
+    return SplicePlan{};
+}
+
+// Parses the text and works out the splices; the document ends here, its memory goes back to
+// `storage`.
+Result<SplicePlan> plan_edit(std::string_view text, const KeyPointer& key, TomlChange change,
+                             TableReplacement replacement, TomlStorage& storage) {
+    std::expected<TomlDocument, TomlSyntaxError> document = parse_toml_document(text, std::move(storage));
+    if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
+    Result<SplicePlan> plan = plan_with_document(*document, text, key, change, replacement);
+    storage = std::move(*document).release_storage();
+    return plan;
+}
+
+EditorResult splice_with(std::string_view text, const KeyPointer& key, TomlChange change,
+                         TableReplacement replacement, TomlStorage& storage) {
+    Result<SplicePlan> plan = plan_edit(text, key, change, replacement, storage);
+    if (!plan) return forward_error(plan);
+    if (plan->kind == SplicePlan::Kind::nothing) return std::optional<std::string>{};
+    Result<std::string> edited = apply_splices(text, std::move(plan->splices));
+    if (!edited) return forward_error(edited);
+    if (plan->kind == SplicePlan::Kind::edit) return std::optional<std::string>{std::move(*edited)};
+
+    // The table is gone; the second run writes the key into the shortened text.
+    EditorResult written = splice_with(*edited, key, change, TableReplacement::done, storage);
+    if (written && !written->has_value()) return std::optional<std::string>{std::move(*edited)};
+    return written;
+}
+
+}  // namespace
+
+EditorResult splice_toml(std::string_view text, const KeyPointer& key, TomlChange change) {
+    TomlStorage storage;
+    return splice_toml(text, key, change, storage);
+}
+
+EditorResult splice_toml(std::string_view text, const KeyPointer& key, TomlChange change, TomlStorage& storage) {
+    return splice_with(text, key, change, TableReplacement::allowed, storage);
+}
+
+}  // namespace vellumtide

@@ -1,0 +1,221 @@
+// parse_yaml_document: the node tree built from parser events with an explicit stack of open
+// collections, so the nesting depth of the text costs no call stack.
+#include <functional>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+#include "edit/editor_contract.hpp"
+#include "edit/yaml/yaml_character_table.hpp"
+#include "edit/yaml/yaml_document.hpp"
+#include "edit/yaml/yaml_event_reader.hpp"
+
+namespace vellumtide {
+namespace {
+
+EditError cannot_preserve() { return cannot_preserve_configuration(); }
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Anchor names looked up by view, so that an alias costs no allocation.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+}  // namespace
+
+class YamlDocumentBuilder {
+public:
+    explicit YamlDocumentBuilder(std::string_view text) : text_(text), characters_(text) {
+        document_.source_ = text;
+    }
+
+    Result<YamlDocument> build() {
+        // Offsets are kept in 32 bits; the edit entry's size limit keeps every configuration far below.
+        if (text_.size() >= std::numeric_limits<std::uint32_t>::max()) return std::unexpected(cannot_preserve());
+        YamlEventReader reader(text_);
+        for (;;) {
+            auto event = reader.next();
+            if (!event) return std::unexpected(syntax_error(event.error()));
+            Result<bool> more = take(*event);
+            if (!more) return forward_error(more);
+            if (!*more) return std::move(document_);
+        }
+    }
+
+private:
+    struct OpenCollection {
+        YamlNode node;
+        std::size_t first_pending;  // where its children begin in `pending_`
+    };
+
+    // Handles one event; false once the stream has ended.
+    Result<bool> take(const YamlEvent& event) {
+        switch (event.kind) {
+            case YamlEventKind::stream_start:
+            case YamlEventKind::document_end:
+                return true;
+            case YamlEventKind::stream_end:
+                return false;
+            case YamlEventKind::document_start:
+                if (documents_seen_ > 0) {
+                    return std::unexpected(
+                        EditError::at_offset("expected a single YAML document", text_, offset(event.start)));
+                }
+                ++documents_seen_;
+                return true;
+            case YamlEventKind::scalar:
+                return scalar(event);
+            case YamlEventKind::alias:
+                return alias(event);
+            case YamlEventKind::sequence_start:
+                return open(event, YamlNodeKind::sequence, '[');
+            case YamlEventKind::mapping_start:
+                return open(event, YamlNodeKind::mapping, '{');
+            case YamlEventKind::sequence_end:
+            case YamlEventKind::mapping_end:
+                return close(event);
+        }
+        return true;
+    }
+
+    std::uint32_t offset(std::uint64_t position) const {
+        return static_cast<std::uint32_t>(characters_.byte_offset(position));
+    }
+
+    EditError syntax_error(const YamlSyntaxError& error) const {
+        const std::uint64_t at = error.unit == YamlPositionUnit::bytes ? error.position : offset(error.position);
+        return EditError::at_offset("invalid YAML syntax", text_, at);
+    }
+
+    YamlNode spanned(const YamlEvent& event, YamlNodeKind kind) {
+        YamlNode node{};
+        node.kind = kind;
+        node.start = offset(event.start);
+        node.end = offset(event.end);
+        node.tagged = event.tagged;
+        if (!event.anchor.empty()) node.anchor = define_anchor(event.anchor);
+        return node;
+    }
+
+    std::uint32_t define_anchor(std::string_view name) {
+        const std::uint32_t identifier = ++anchors_defined_;
+        anchors_.insert_or_assign(std::string(name), identifier);
+        return identifier;
+    }
+
+    Result<bool> scalar(const YamlEvent& event) {
+        if (event.text.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(cannot_preserve());
+        YamlNode node = spanned(event, YamlNodeKind::scalar);
+        node.plain = event.plain;
+        node.size = static_cast<std::uint32_t>(event.text.size());
+        // Most scalars are their own source bytes (plain, on one line); only the others are copied.
+        if (text_.substr(node.start, node.end - node.start) == event.text) {
+            node.text_in_source = true;
+            node.first = node.start;
+        } else {
+            if (document_.texts_.size() + event.text.size() >= std::numeric_limits<std::uint32_t>::max()) {
+                return std::unexpected(cannot_preserve());
+            }
+            node.first = static_cast<std::uint32_t>(document_.texts_.size());
+            document_.texts_.append(event.text);
+        }
+        return finish_node(node);
+    }
+
+    // An alias names the latest anchor of its name defined before it; naming none is a syntax error.
+    Result<bool> alias(const YamlEvent& event) {
+        YamlNode node{};
+        node.kind = YamlNodeKind::alias;
+        node.start = offset(event.start);
+        node.end = offset(event.end);
+        const auto anchor = anchors_.find(event.anchor);
+        if (anchor == anchors_.end()) {
+            return std::unexpected(EditError::at_offset("invalid YAML syntax", text_, node.start));
+        }
+        node.first = anchor->second;
+        return finish_node(node);
+    }
+
+    Result<bool> open(const YamlEvent& event, YamlNodeKind kind, char bracket) {
+        YamlNode node = spanned(event, kind);
+        if (node.end > node.start && text_[node.end - 1] == bracket) {
+            node.flow = true;
+            node.open_bracket = node.end - 1;
+            if (++flow_depth_ > yaml_max_flow_depth) {
+                return std::unexpected(EditError::at_offset(
+                    "cannot preserve surrounding configuration with this edit", text_, node.open_bracket));
+            }
+        }
+        open_.push_back({node, pending_.size()});
+        return true;
+    }
+
+    Result<bool> close(const YamlEvent& event) {
+        if (open_.empty()) return std::unexpected(cannot_preserve());
+        OpenCollection collection = open_.back();
+        open_.pop_back();
+        YamlNode& node = collection.node;
+        const std::size_t child_count = pending_.size() - collection.first_pending;
+        if (node.kind == YamlNodeKind::mapping && child_count % 2 != 0) return std::unexpected(cannot_preserve());
+        if (node.flow) {
+            --flow_depth_;
+            Result<std::uint32_t> end = flow_end(offset(event.start), node.kind == YamlNodeKind::mapping ? '}' : ']');
+            if (!end) return forward_error(end);
+            node.end = *end;
+        } else if (child_count > 0) {
+            node.end = document_.nodes_[pending_.back()].end;
+        }
+        node.first = document_.children_.size();
+        node.size = static_cast<std::uint32_t>(child_count);
+        for (std::size_t i = collection.first_pending; i < pending_.size(); ++i) document_.children_.push(pending_[i]);
+        pending_.resize(collection.first_pending);
+        return finish_node(node);
+    }
+
+    // The end of a flow collection: its closing bracket, found at the end event or after a
+    // trailing comma, blank space and comments.
+    Result<std::uint32_t> flow_end(std::uint32_t q, char closing) const {
+        if (q >= text_.size()) return std::unexpected(cannot_preserve());
+        if (text_[q] == ',') {
+            ++q;
+            while (q < text_.size() && (is_blank(text_[q]) || text_[q] == '#')) {
+                if (text_[q] == '#') {
+                    while (q < text_.size() && text_[q] != '\n' && text_[q] != '\r') ++q;
+                } else {
+                    ++q;
+                }
+            }
+            if (q >= text_.size()) return std::unexpected(cannot_preserve());
+        }
+        if (text_[q] != closing) return std::unexpected(cannot_preserve());
+        return q + 1;
+    }
+
+    Result<bool> finish_node(const YamlNode& node) {
+        // Every node is one child slot at most, so the slots never outnumber the nodes.
+        if (document_.nodes_.size() >= BlockArena<YamlNode>::max_size) return std::unexpected(cannot_preserve());
+        const YamlNodeIndex index = document_.nodes_.push(node);
+        if (open_.empty()) {
+            document_.root_ = index;
+        } else {
+            pending_.push_back(index);
+        }
+        return true;
+    }
+
+    std::string_view text_;
+    YamlCharacterTable characters_;
+    YamlDocument document_;
+    std::vector<OpenCollection> open_;
+    std::vector<YamlNodeIndex> pending_;
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> anchors_;
+    std::uint32_t anchors_defined_ = 0;
+    std::size_t documents_seen_ = 0;
+    std::size_t flow_depth_ = 0;
+};
+
+Result<YamlDocument> parse_yaml_document(std::string_view text) { return YamlDocumentBuilder(text).build(); }
+
+}  // namespace vellumtide
