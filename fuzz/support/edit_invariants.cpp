@@ -18,9 +18,11 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // Every message the edit core and the editors may refuse with.
-constexpr std::array<std::string_view, 16> edit_messages = {
+constexpr std::array<std::string_view, 18> edit_messages = {
     "configuration is not UTF-8",
     "value is not UTF-8",
+    "configuration is too large",
+    "value is too large",
     "cannot preserve surrounding configuration with this edit",
     "unsupported format",
     "invalid JSON syntax",

@@ -34,8 +34,10 @@ public:
 
     bool holds_value(std::string_view text, const KeyPointer& key, std::string_view value,
                      ValueMatch match) const override {
+        // The documents borrow their texts.
+        const std::string wrapped_value = "value = " + std::string(value);
         const auto document = parse_toml_document(text);
-        const auto value_document = parse_toml_document("value = " + std::string(value));
+        const auto value_document = parse_toml_document(wrapped_value);
         if (!document || !value_document) return false;
         const std::optional<TomlValue> held = item_at(*document, key).as_value();
         const TomlItem wanted = value_document->root().find("value");
