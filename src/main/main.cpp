@@ -6,13 +6,27 @@
 #include "main/command_line.hpp"
 #include "transaction/platform_file_system.hpp"
 #include "transaction/transaction_messages.hpp"
+#ifdef _WIN32
+#include "windows/win32_standard_streams.hpp"
+#endif
 
 namespace {
 
+#ifdef _WIN32
+// Console streams get UTF-16, redirected ones the UTF-8 bytes unchanged.
+void write_all(vellumtide::StandardStream stream, std::string_view text) {
+    vellumtide::write_standard_stream(stream, text);
+}
+constexpr auto standard_output = vellumtide::StandardStream::output;
+constexpr auto standard_error = vellumtide::StandardStream::error;
+#else
 void write_all(std::FILE* stream, std::string_view text) {
     if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
+std::FILE* const standard_output = stdout;
+std::FILE* const standard_error = stderr;
+#endif
 
 // The text of one argument as the platform's path string (on Windows, UTF-16 units taken as they are).
 template <class Char>
@@ -28,8 +42,8 @@ int run(int argc, Char** argv) {
     for (int index = 1; index < argc; ++index) arguments.push_back(os_argument(argv[index]));
     const vellumtide::CommandLineOutcome outcome =
         vellumtide::run_command_line(arguments, vellumtide::platform_file_system());
-    write_all(stdout, outcome.standard_output);
-    write_all(stderr, outcome.standard_error);
+    write_all(standard_output, outcome.standard_output);
+    write_all(standard_error, outcome.standard_error);
     return outcome.exit_status;
 }
 
@@ -40,8 +54,8 @@ int run_guarded(int argc, Char** argv) {
     try {
         return run(argc, argv);
     } catch (...) {
-        write_all(stderr, vellumtide::messages::out_of_memory.text());
-        write_all(stderr, "\n");
+        write_all(standard_error, vellumtide::messages::out_of_memory.text());
+        write_all(standard_error, "\n");
         return 1;
     }
 }
@@ -49,6 +63,7 @@ int run_guarded(int argc, Char** argv) {
 }  // namespace
 
 #ifdef _WIN32
+// The arguments arrive as UTF-16, split by the Windows rules.
 int wmain(int argc, wchar_t** argv) { return run_guarded(argc, argv); }
 #else
 int main(int argc, char** argv) { return run_guarded(argc, argv); }

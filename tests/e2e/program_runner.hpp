@@ -12,7 +12,13 @@ struct ProgramRun {
     std::string standard_error;
 };
 
-// Runs `program` with `arguments` (after the program name), with no standard input.
+// Runs `program` with `arguments` (after the program name, UTF-8 on Windows), with no standard
+// input. A child that cannot be started is an error (std::runtime_error), not a run.
 [[nodiscard]] ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments);
+
+#ifdef _WIN32
+// The same with the arguments as UTF-16 units, which may hold unpaired surrogates.
+[[nodiscard]] ProgramRun run_program(const std::wstring& program, const std::vector<std::wstring>& arguments);
+#endif
 
 }  // namespace vellumtide::testing_support

@@ -1,21 +1,22 @@
 // Small helpers every test suite may use: whole files as bytes, and repeated text.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace vellumtide::testing_support {
 
-// Every byte of the file, read in binary mode; empty when it cannot be read.
+// Every byte of the file, read in binary mode. A file that cannot be opened or read is an error
+// (std::runtime_error, which fails the test), never an empty text.
 inline std::string read_binary_file(const std::filesystem::path& path) {
-    std::string bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    char buffer[65536];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, count);
-    std::fclose(file);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("could not open " + path.string());
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw std::runtime_error("could not read " + path.string());
     return bytes;
 }
 

@@ -102,6 +102,13 @@ public:
     [[nodiscard]] YamlEntry entry(YamlNodeIndex mapping, std::uint32_t i) const {
         return {child(mapping, 2 * i), child(mapping, 2 * i + 1)};
     }
+    // Children are stored before their parent, so a subtree is the run of nodes from its
+    // leftmost descendant up to its root: this gives that descendant.
+    [[nodiscard]] YamlNodeIndex subtree_first(YamlNodeIndex root) const {
+        YamlNodeIndex index = root;
+        while (child_count(index) > 0) index = child(index, 0);
+        return index;
+    }
 
 private:
     friend class YamlDocumentBuilder;

@@ -2,6 +2,7 @@
 // collections, so the nesting depth of the text costs no call stack.
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -38,6 +39,9 @@ public:
         for (;;) {
             auto event = reader.next();
             if (!event) return std::unexpected(syntax_error(event.error()));
+            if (event->kind == YamlEventKind::document_end && event->explicit_end) {
+                explicit_end_ = offset(event->end);
+            }
             Result<bool> more = take(*event);
             if (!more) return forward_error(more);
             if (!*more) return std::move(document_);
@@ -86,7 +90,15 @@ private:
 
     EditError syntax_error(const YamlSyntaxError& error) const {
         const std::uint64_t at = error.unit == YamlPositionUnit::bytes ? error.position : offset(error.position);
+        if (starts_bare_document(at)) return EditError::at_offset("expected a single YAML document", text_, at);
         return EditError::at_offset("invalid YAML syntax", text_, at);
+    }
+
+    // libyaml refuses a document that follows "..." without "---" of its own: content on a later
+    // line than the end marker, other than a directive, is the start of a second document.
+    bool starts_bare_document(std::uint64_t at) const {
+        if (!explicit_end_ || at < *explicit_end_ || at >= text_.size() || text_[at] == '%') return false;
+        return text_.substr(*explicit_end_, at - *explicit_end_).find_first_of("\r\n") != std::string_view::npos;
     }
 
     YamlNode spanned(const YamlEvent& event, YamlNodeKind kind) {
@@ -213,6 +225,7 @@ private:
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> anchors_;
     std::uint32_t anchors_defined_ = 0;
     std::size_t documents_seen_ = 0;
+    std::optional<std::uint64_t> explicit_end_;  // just after the "..." that ended the document
     std::size_t flow_depth_ = 0;
 };
 

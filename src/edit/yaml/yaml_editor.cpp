@@ -38,16 +38,8 @@ Result<WalkEnd> walk(YamlEditPlan& plan, const KeyPointer& key) {
     return WalkEnd{};
 }
 
-// Children are stored before their parent, so a subtree is the run of nodes from its leftmost
-// descendant up to its root.
-YamlNodeIndex first_of_subtree(const YamlDocument& document, YamlNodeIndex root) {
-    YamlNodeIndex index = root;
-    while (document.child_count(index) > 0) index = document.child(index, 0);
-    return index;
-}
-
 void collect_anchors(YamlEditPlan& plan, YamlNodeIndex root) {
-    for (YamlNodeIndex i = first_of_subtree(plan.document, root); i <= root; ++i) {
+    for (YamlNodeIndex i = plan.document.subtree_first(root); i <= root; ++i) {
         if (plan.document.node(i).anchor != 0) plan.removed_anchors.insert(plan.document.node(i).anchor);
     }
 }

@@ -12,8 +12,7 @@ namespace vellumtide {
 [[nodiscard]] bool plain_text_is_string(std::string_view text);
 
 // Whether node `a` of `first` and node `b` of `second` mean the same. Anchored, tagged and alias
-// nodes equal nothing; mapping order plays no part; a mapping with duplicate keys, or with a
-// collection as a key, equals nothing.
+// nodes equal nothing; mapping order plays no part; a mapping with duplicate keys equals nothing.
 [[nodiscard]] bool yaml_nodes_equal(const YamlDocument& first, YamlNodeIndex a, const YamlDocument& second,
                                     YamlNodeIndex b);
 

@@ -41,6 +41,7 @@ YamlEvent translate(const yaml_event_t& event) {
             break;
         case YAML_DOCUMENT_END_EVENT:
             out.kind = YamlEventKind::document_end;
+            out.explicit_end = event.data.document_end.implicit == 0;
             break;
         case YAML_ALIAS_EVENT:
             out.kind = YamlEventKind::alias;

@@ -32,6 +32,7 @@ struct YamlEvent {
     std::string_view text;    // a scalar's decoded text
     bool plain = false;       // a scalar written in plain style
     bool tagged = false;      // the node carries an explicit tag
+    bool explicit_end = false;  // a document end written as "..."
 };
 
 enum class YamlPositionUnit { characters, bytes };

@@ -18,6 +18,11 @@ TEST(TomlEditor, KeepsTheParentMappingOfARemovedKey) {
         {"dotted key under a header", "[s]\nnet.port = 1\n", {"s", "net", "port"}, remove,
          new_text("[s]\nnet = {}\n")},
         {"CR LF text", "x = 1\r\na.b = 1\r\n", {"a", "b"}, remove, new_text("a = {}\r\nx = 1\r\n")},
+        {"the emptied text chooses its own newline", "a.b = 1\r\n", {"a", "b"}, remove, new_text("a = {}\n")},
+        {"two levels inside an inline table", "t = { x.y.z = 1 }\n", {"t", "x", "y", "z"}, remove,
+         new_text("t = {x.y = {}  }\n")},
+        {"parent written above a comment that stays", "a.b = 1 # c\nz = 2\n", {"a", "b"}, remove,
+         new_text("a = {}\n # c\nz = 2\n")},
         {"one segment: no parent step", "a = 1\n", {"a"}, remove, new_text("")},
         {"sibling keeps the parent", "a.b = 1\na.c = 2\n", {"a", "b"}, remove, new_text("a.c = 2\n")},
     });

@@ -26,6 +26,7 @@ TEST(TomlKeyRendering, ChoosesTheFormFromTheCharacters) {
         {"double and single quote", "it's \"x\"", "\"it's \\\"x\\\"\""},
         {"single quote only", "it's", "\"it's\""},
         {"tab", "a\tb", "\"a\\tb\""},
+        {"tab is no control: a literal string keeps it raw", "a\t\\", "'a\t\\'"},
         {"U+0001", std::string("a\x01", 2), "\"a\\u0001\""},
         {"NUL", std::string("\0", 1), "\"\\u0000\""},
         {"DEL", "\x7F", "\"\\u007F\""},

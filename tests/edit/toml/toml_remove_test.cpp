@@ -43,6 +43,15 @@ TEST(TomlRemove, CutsAnInlineEntryWithOneComma) {
         {"dotted entry", "t = { x.y = 1, z = 2 }", {"t", "x", "y"}, remove, new_text("t = {  z = 2, x = {} }")},
         {"inline table under a header, CR LF", "[s]\r\nt = { a = 1, b = 2 }\r\n", {"s", "t", "a"}, remove,
          new_text("[s]\r\nt = {  b = 2 }\r\n")},
+        {"only entry, with a trailing comma", "t = { a = 1, }", {"t", "a"}, remove, new_text("t = {  }")},
+        {"first entry after a comment line", "t = { # c\n  a = 1, b = 2 }", {"t", "a"}, remove,
+         new_text("t = { # c\n   b = 2 }")},
+        {"comma in a comment is no separator", "t = {\n  a = 1 # x, y\n  , b = 2\n}\n", {"t", "b"}, remove,
+         new_text("t = {\n  a = 1 # x, y\n   \n}\n")},
+        {"entries ordered by position, dotted ones apart", "t = { x.a = 1, z = 2, x.b = 3 }", {"t", "z"}, remove,
+         new_text("t = { x.a = 1,  x.b = 3 }")},
+        {"dotted inline table has no range of its own", "t = { x.y = 1, z = 2 }", {"t", "x"}, remove,
+         refused("cannot preserve surrounding configuration with this edit")},
     });
 }
 
@@ -58,6 +67,12 @@ TEST(TomlRemove, DeletesTablesWithTheirHeadersEntriesAndSubTables) {
         {"literal header key holding ] and #, with a comment", "['x]#'] # c\ny = 1\n", {"x]#"}, remove,
          new_text(" # c\n")},
         {"escaped quote in a header key", "[\"a\\\"]\"]\nx = 1\n", {"a\"]"}, remove, new_text("")},
+        {"literal header key ending in a backslash", "['a\\'] # ]\nx = 1\n", {"a\\"}, remove, new_text(" # ]\n")},
+        {"single quote inside a double-quoted header key", "[\"it's]\"]\nx = 1\n", {"it's]"}, remove,
+         new_text("")},
+        {"a ] in the comment after the header", "[a] # [x]\nx = 1\n", {"a"}, remove, new_text(" # [x]\n")},
+        {"comment after a value of the table stays", "[a]\nx = 1 # c\n[b]\n", {"a"}, remove, new_text(" # c\n[b]\n")},
+        {"indented header with trailing blanks", "  [a]  \n  x = 1\n[b]\n", {"a"}, remove, new_text("[b]\n")},
         {"dotted table at the root", "a.b = 1\na.c = 2\n", {"a"}, remove, new_text("")},
         {"dotted table sharing its prefix", "[s]\nnet.host = 'h'\nnet.port = 1\n", {"s"}, remove, new_text("")},
         {"dotted table under a header", "[s]\nnet.host = 'h'\nnet.port = 1\nk = 2\n", {"s", "net"}, remove,

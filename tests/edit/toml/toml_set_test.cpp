@@ -37,6 +37,8 @@ TEST(TomlSet, WritesAMissingKeyAsOneLineAfterTheNearestHeaderOrAtTheTop) {
         {"header without a line end", "[t]", {"t", "k"}, "1", new_text("[t]\nk = 1\n")},
         {"header with a comment", "[t] # about t\nx = 1\n", {"t", "k"}, "1",
          new_text("[t] # about t\nk = 1\nx = 1\n")},
+        {"above the comments below the header", "[t]\n# about x\nx = 1\n", {"t", "k"}, "1",
+         new_text("[t]\nk = 1\n# about x\nx = 1\n")},
         {"below an implicit table at the top", "[a.b]\nx = 1\n", {"a", "c"}, "1",
          new_text("a.c = 1\n[a.b]\nx = 1\n")},
         {"through a dotted table under a header", "[server]\nnet.host = 'h'\n", {"server", "net", "port"}, "80",
@@ -44,6 +46,9 @@ TEST(TomlSet, WritesAMissingKeyAsOneLineAfterTheNearestHeaderOrAtTheTop) {
         {"missing tables below a header", "[a]\nx = 1\n", {"a", "b", "c"}, "1", new_text("[a]\nb.c = 1\nx = 1\n")},
         {"segment with a dot is quoted", "[t]\n", {"t", "a.b"}, "1", new_text("[t]\n\"a.b\" = 1\n")},
         {"segment with a double quote", "", {"say \"hi\""}, "1", new_text("'say \"hi\"' = 1\n")},
+        {"segment with a tab and a backslash reads back", "", {"a\t\\"}, "1", new_text("'a\t\\' = 1\n")},
+        {"segment with a control character reads back", "[t]\n", {"t", "it's\x01"}, "1",
+         new_text("[t]\n\"it's\\u0001\" = 1\n")},
         {"multi-line value keeps its own line ends", "a = 1\r\n", {"b"}, "[\n  1,\n  2,\n]",
          new_text("b = [\n  1,\n  2,\n]\r\na = 1\r\n")},
         {"sub-table header of an array of tables", "[[p]]\n[p.q]\n", {"p", "q", "x"}, "1",
@@ -75,6 +80,10 @@ TEST(TomlSet, AddsAMissingKeyAtTheEndOfTheInnermostInlineTable) {
          new_text("x = { a.c = 2, a.e.f = 3 }\n")},
         {"under a header", "[t]\nx = { a = 1 }\n", {"t", "x", "b"}, "'s'", new_text("[t]\nx = { a = 1, b = 's' }\n")},
         {"multi-line inline table", "x = {\n  a = 1,\n}\n", {"x", "b"}, "2", new_text("x = {\n  a = 1, b = 2,\n}\n")},
+        {"inline table inside a dotted entry", "x = { a.b = { c = 1 } }\n", {"x", "a", "b", "d"}, "2",
+         new_text("x = { a.b = { c = 1, d = 2 } }\n")},
+        {"after the entry that ends last, not the one listed last", "t = { x.a = 1, z = 2, x.b = 3 }\n", {"t", "w"}, "4",
+         new_text("t = { x.a = 1, z = 2, x.b = 3, w = 4 }\n")},
     });
 }
 
@@ -94,6 +103,8 @@ TEST(TomlSet, ReplacesATableOrArrayOfTablesByAValue) {
         {"table by an inline table", "[a]\nx = 1\n", {"a"}, "{ x = 2 }", new_text("a = { x = 2 }\n")},
         {"implicit table", "[a.b]\nx = 1\n", {"a"}, "1", new_text("a = 1\n")},
         {"CR LF text", "[a]\r\nx = 1\r\n[b]\r\n", {"a"}, "1", new_text("a = 1\r\n[b]\r\n")},
+        {"the shortened text chooses its own newline", "[a]\r\nx = 1\r\n", {"a"}, "5", new_text("a = 5\n")},
+        {"dotted table at the root", "a.b = 1\na.c = 2\n", {"a"}, "5", new_text("a = 5\n")},
     });
 }
 
@@ -104,6 +115,12 @@ TEST(TomlSet, RefusesWhatItCannotWriteOrRead) {
         {"parent is an array of tables", "x = 1\n\n[[a]]\nn = 1\n", {"a", "b"}, "1",
          refused_at(3, 1, "expected a mapping at the parent key")},
         {"parent is an array", "a = [1]\n", {"a", "0"}, "1", refused_at(1, 5, "expected a mapping at the parent key")},
+        {"indented array-of-tables header", "x = 0\n  [[a]]\n", {"a", "b"}, "1",
+         refused_at(2, 3, "expected a mapping at the parent key")},
+        {"column counts characters", "x = 1\n\"\xC3\xA9\" = [1]\n", {"\xC3\xA9", "a"}, "1",
+         refused_at(2, 7, "expected a mapping at the parent key")},
+        {"dotted inline table has no range of its own", "t = { x.y = 1, z = 2 }\n", {"t", "x"}, "5",
+         refused("cannot preserve surrounding configuration with this edit")},
         {"configuration does not parse", "a = 1\nb = ?\n", {"a"}, "2", refused_at(2, 5, "invalid TOML syntax")},
         {"a lone CR in a string does not parse", "s = \"\"\"a\rb\"\"\"\n", {"k"}, "1",
          refused_at(1, 9, "invalid TOML syntax")},

@@ -61,7 +61,6 @@ const std::map<std::string, const char*> libyaml_rejects_valid = {
     {"6CA3", "libyaml rejects a tab before a top-level flow sequence"},
     {"6LVF", "libyaml rejects a reserved directive (%FOO)"},
     {"6M2F", "libyaml rejects an explicit block mapping entry with an empty key"},
-    {"7Z25", "libyaml rejects a bare document after a document end marker"},
     {"8XYN", "libyaml rejects a non-ASCII anchor name"},
     {"96NN-00", "libyaml rejects a tab leading the content of a literal block scalar"},
     {"96NN-01", "libyaml rejects a tab leading the content of a literal block scalar"},

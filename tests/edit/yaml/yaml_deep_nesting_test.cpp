@@ -44,6 +44,18 @@ TEST(YamlDeepNesting, EqualityCompares) {
     EXPECT_FALSE(yaml_nodes_equal(*a, *a->root(), *c, *c->root()));
 }
 
+TEST(YamlDeepNesting, DeepCollectionKeysCompare) {
+    const std::string plain = "? " + repeat("- ", depth) + "x\n: 1\n";
+    const std::string quoted = "? " + repeat("- ", depth) + "'x'\n: 1\n";
+    const std::string other = "? " + repeat("- ", depth) + "y\n: 1\n";
+    const Result<YamlDocument> a = parse_yaml_document(plain);
+    const Result<YamlDocument> b = parse_yaml_document(quoted);
+    const Result<YamlDocument> c = parse_yaml_document(other);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_TRUE(yaml_nodes_equal(*a, *a->root(), *b, *b->root()));
+    EXPECT_FALSE(yaml_nodes_equal(*a, *a->root(), *c, *c->root()));
+}
+
 TEST(YamlDeepNesting, RenderingWritesEveryLevel) {
     const Result<YamlDocument> document = parse_yaml_document(deep_block);
     ASSERT_TRUE(document);

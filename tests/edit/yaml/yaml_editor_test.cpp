@@ -79,6 +79,12 @@ TEST(EditYaml, SetExistingKeys) {
         changed("CR LF text", "a: 1\r\nb: |\r\n  x\r\nc: 3\r\n", {"b"}, "y", "a: 1\r\nb: y\r\nc: 3\r\n"),
         changed("document start marker", "---\na: 1\n", {"a"}, "2", "---\na: 2\n"),
         changed("flow mapping with a trailing comma", "{a: 1, b: 2,}", {"b"}, "3", "{a: 1, b: 3,}"),
+        changed("value keyed by a collection", "a: 1\n", {"a"}, "? [x, y]\n: 1\n", "a: {[x, y]: 1}\n"),
+        changed("same value keyed by a collection", "a: {[x]: 1}\n", {"a"}, "{[x]: 1}", unchanged),
+        // An absent value's span is the empty text just after its colon, so a comment after it stays.
+        changed("absent value before a comment", "a: # c\nb: 1\n", {"a"}, "2", "a: 2 # c\nb: 1\n"),
+        changed("block scalar with trailing blank lines", "a: |\n  x\n\nb: 1\n", {"a"}, "3", "a: 3\nb: 1\n"),
+        changed("document end marker", "a: 1\n...\n", {"a"}, "2", "a: 2\n...\n"),
     };
     for (const EditCase& c : cases) check(c);
 }
@@ -106,6 +112,15 @@ TEST(EditYaml, SetNewKeys) {
         changed("CR LF, no final break", "a: 1\r\nb: 2", {"c"}, "3", "a: 1\r\nb: 2\r\n\"c\": 3\r\n"),
         changed("multi-byte value", "a: 1\n", {"b"}, "'\xE2\x82\xAC'", "a: 1\n\"b\": \"\xE2\x82\xAC\"\n"),
         changed("alias elsewhere of a sibling's anchor", "a: &x 1\nb: *x\n", {"c"}, "2", "a: &x 1\nb: *x\n\"c\": 2\n"),
+        changed("created parents in a flow mapping", "x: {a: 1}\n", {"x", "b", "c"}, "2",
+                "x: {a: 1, \"b\": {\"c\": 2}}\n"),
+        changed("created parents in an empty text", "", {"a", "b"}, "1", "\"a\": {\"b\": 1}\n"),
+        changed("flow mapping over lines with a comment", "x: {\n  a: 1,  # c\n}\n", {"x", "b"}, "2",
+                "x: {\n  a: 1, \"b\": 2,  # c\n}\n"),
+        changed("after an absent value", "x:\n  a:\n", {"x", "b"}, "2", "x:\n  a:\n  \"b\": 2\n"),
+        changed("before the document end marker", "a: 1\n...\n", {"b"}, "2", "a: 1\n\"b\": 2\n...\n"),
+        changed("after a directive and a marker", "%YAML 1.1\n---\na: 1\n", {"b"}, "2",
+                "%YAML 1.1\n---\na: 1\n\"b\": 2\n"),
     };
     for (const EditCase& c : cases) check(c);
 }
@@ -120,6 +135,8 @@ TEST(EditYaml, SetRefusals) {
         refused("alias uses the replaced anchor", "a: &x 1\nb: *x\n", {"a"}, "2", cannot_preserve, 2, 4),
         refused("the last alias is reported", "a: &x 1\nb: *x\nc: *x\n", {"a"}, "2", cannot_preserve, 3, 4),
         refused("explicit key", "? a\n: 1\n", {"a"}, "2", cannot_preserve, 1, 3),
+        refused("explicit last key of the receiving mapping", "? a\n: 1\n", {"b"}, "2", cannot_preserve, 1, 3),
+        refused("bare second document", "a: 1\n...\nb: 2\n", {"a"}, "2", "expected a single YAML document", 3, 1),
         refused("tab before the key", "x:\n\ta: 1\n", {"x", "a"}, "2", "invalid YAML syntax", 2, 1),
         refused("key after a sequence dash", "- a: 1\n", {"a"}, "2", "expected a mapping at the parent key", 1, 1),
         refused("merge key in the mapping", "b: &b {x: 1}\nm:\n  port: 1\n  <<: *b\n", {"m", "port"}, "2",
@@ -150,6 +167,10 @@ TEST(EditYaml, Removals) {
         changed("flow, only", "{a: 1}", {"a"}, std::nullopt, "{}"),
         changed("flow, last with trailing comma", "{a: 1, b: 2,}", {"b"}, std::nullopt, "{a: 1 }"),
         changed("flow, first with trailing comma", "{a: 1, b: 2,}", {"a"}, std::nullopt, "{ b: 2,}"),
+        changed("flow, middle", "{a: 1, b: 2, c: 3}", {"b"}, std::nullopt, "{a: 1,  c: 3}"),
+        changed("flow, comma inside a comment", "{a: 1, # x, y\n b: 2}", {"a"}, std::nullopt, "{ # x, y\n b: 2}"),
+        changed("only key with a trailing comment", "a: 1  # c\n", {"a"}, std::nullopt, "{}  # c\n"),
+        changed("only key, CR LF block scalar", "a: |\r\n  x\r\n", {"a"}, std::nullopt, "{}\r\n"),
         changed("flow over lines with comments", "{\n  a: 1,  # one\n  b: 2,  # two\n}\n", {"b"}, std::nullopt,
                 "{\n  a: 1  # one\n    # two\n}\n"),
         changed("block scalar value", "a: |\n  x\n  y\nb: 1\n", {"a"}, std::nullopt, "b: 1\n"),
@@ -162,6 +183,9 @@ TEST(EditYaml, Removals) {
         refused("alias uses the removed anchor", "a: &x 1\nb: *x\n", {"a"}, std::nullopt, cannot_preserve, 2, 4),
         refused("key without a value in a flow mapping", "{a, b: 1}", {"a"}, std::nullopt, cannot_preserve, 1, 2),
         refused("anchor on the key", "&k a: 1\nb: *k\n", {"a"}, std::nullopt, cannot_preserve, 2, 4),
+        refused("explicit key", "? a\n: 1\nb: 2\n", {"a"}, std::nullopt, cannot_preserve, 1, 3),
+        refused("alias repeats the parent", "x: &p {a: 1, b: 2}\ny: *p\n", {"x", "a"}, std::nullopt, cannot_preserve,
+                2, 4),
         // The edited text would start with a blank line holding a tab, which libyaml refuses:
         // the verification reports it, positioned in the edited text, and nothing is written.
         refused("edited text does not read", "foo: 1\n \t\nbar: 2\n", {"foo"}, std::nullopt, "invalid YAML syntax", 1,

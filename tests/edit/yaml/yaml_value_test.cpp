@@ -29,6 +29,7 @@ TEST(ReadYamlValue, Renderings) {
         {"control character escaped", "\"a\\u0001b\"", "\"a\\u0001b\""},
         {"non-ASCII kept", "'\xC3\xA9'", "\"\xC3\xA9\""},
         {"nested flow", "{a: {b: [1, {c: d}]}}", "{a: {b: [1, {c: d}]}}"},
+        {"collection as a key", "? [a]\n: 1\n", "{[a]: 1}"},
     };
     for (const auto& c : cases) {
         const Result<YamlValue> value = read_yaml_value(c.value);
@@ -54,10 +55,8 @@ TEST(ReadYamlValue, Refusals) {
          ErrorKind::plain, 0, 0},
         {"tag deep in a mapping", "a:\n  b: !x 1\n", "cannot preserve surrounding configuration with this edit",
          ErrorKind::plain, 0, 0},
-        // Mappings are compared through their scalar keys; one keyed by a collection equals nothing,
-        // so it cannot be shown to read back the same.
-        {"collection as a key", "? [a]\n: 1\n", "cannot preserve surrounding configuration with this edit",
-         ErrorKind::plain, 0, 0},
+        {"duplicate keys do not read back the same", "{a: 1, a: 1}",
+         "cannot preserve surrounding configuration with this edit", ErrorKind::plain, 0, 0},
         {"alias of no anchor", "*a", "invalid YAML syntax", ErrorKind::positioned, 1, 1},
         {"two documents", "a: 1\n---\nb: 2\n", "expected a single YAML document", ErrorKind::positioned, 2, 1},
         {"syntax error", "[1, 2\n", "invalid YAML syntax", ErrorKind::positioned, 2, 1},

@@ -1,0 +1,18 @@
+# Fails unless the Windows program imports only from DLLs that every Windows has: KERNEL32,
+# ADVAPI32 and the C runtime the toolchain always uses (msvcrt). Run with -DOBJDUMP=... -DPROGRAM=...
+execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "objdump could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
+if(NOT imports)
+  message(FATAL_ERROR "no imports found in ${PROGRAM}")
+endif()
+foreach(import IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${import}")
+  string(TOUPPER "${dll}" dll)
+  if(NOT dll MATCHES "^(KERNEL32|ADVAPI32|MSVCRT)\\.DLL$")
+    message(FATAL_ERROR "the program needs ${dll}")
+  endif()
+  message(STATUS "imports ${dll}")
+endforeach()
