@@ -90,8 +90,14 @@ void check_unchanged(const FormatProbe& probe, std::string_view old_text, const 
 void check_changed(const FormatProbe& probe, std::optional<std::string_view> configuration, std::string_view changed,
                    const KeyPointer& key, bool remove, std::string_view value) {
     const std::string_view old_with_mark = configuration.value_or(std::string_view{});
-    if (old_with_mark.starts_with(byte_order_mark) != changed.starts_with(byte_order_mark)) {
-        report_broken_invariant("the byte-order mark was not kept as it was");
+    // A mark stays. A text without one may come to start with U+FEFF only when it held that
+    // character already (YAML allows it between nodes) and the bytes before it were removed.
+    if (old_with_mark.starts_with(byte_order_mark) && !changed.starts_with(byte_order_mark)) {
+        report_broken_invariant("the byte-order mark was lost");
+    }
+    if (!old_with_mark.starts_with(byte_order_mark) && changed.starts_with(byte_order_mark) &&
+        old_with_mark.find(byte_order_mark) == std::string_view::npos) {
+        report_broken_invariant("a byte-order mark was added");
     }
     if (!is_valid_utf8(changed)) report_broken_invariant("the new text is not UTF-8");
     const std::string_view old_text = without_mark(old_with_mark);
