@@ -56,6 +56,16 @@ TEST(EditEntry, HandlesEncodingsAndMarks) {
         {"both broken reports the configuration", "\xFF", {"a"}, "\xFF", {}, "configuration is not UTF-8"},
         {"a mark followed by invalid bytes", with_bom("\x80"), {"a"}, std::nullopt, {},
          "configuration is not UTF-8"},
+        {"a UTF-16 file fails the UTF-8 test", std::string("\xFF\xFE{\0}\0", 6), {"a"}, std::nullopt, {},
+         "configuration is not UTF-8"},
+        {"a second mark is no blank space", with_bom(with_bom("{}")), {"a"}, std::nullopt, {},
+         "invalid JSON syntax"},
+        {"a value of a mark alone holds no value", std::string("{}"), {"a"}, with_bom(""), {},
+         "expected a JSON value", ErrorInput::value},
+        {"two bytes of a mark in the value are not a mark", std::string("{}"), {"a"}, "\xEF\xBB", {},
+         "value is not UTF-8", ErrorInput::value},
+        {"a mark survives a removal", with_bom("{\"a\": 1, \"b\": 2}"), {"a"}, std::nullopt,
+         with_bom("{ \"b\": 2}")},
     };
     for (const EntryCase& c : cases) expect_outcome(c, run_case(c, max_text_size));
 }

@@ -25,6 +25,9 @@ TEST(EditError, LineAndColumnFromOffset) {
         {"CR LF counts as one line end", "a\r\nb\r\nc", 6, 3, 1},
         {"carriage return is part of its line", "ab\r\n", 2, 1, 3},
         {"empty text", "", 0, 1, 1},
+        {"inside a four-byte character", "a\xF0\x9F\x98\x80" "b", 4, 1, 2},
+        {"a character after a line feed and a tab", "x\n\t\xC3\xA9y", 5, 2, 3},
+        {"the last line of CR LF text holds no carriage return", "a\r\nbc", 4, 2, 2},
     };
     for (const auto& c : cases) {
         const EditError error = EditError::at_offset("invalid JSON syntax", c.text, c.offset);

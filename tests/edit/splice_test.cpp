@@ -27,6 +27,10 @@ TEST(ApplySplices, AppliesInSortedOrderAndRefusesOverlaps) {
         {"append at the end", {{16, 16, "!"}}, "0123456789abcdef!"},
         {"start after end is refused", {{5, 4, ""}}, std::nullopt},
         {"deletion", {{0, 10, ""}}, "abcdef"},
+        {"splices appended back to front are applied in text order", {{12, 14, "Y"}, {2, 3, "X"}},
+         "01X3456789abYef"},
+        {"a start past the end is refused", {{17, 17, ""}}, std::nullopt},
+        {"an insertion at the start and a deletion to the end", {{0, 0, ">"}, {8, 16, ""}}, ">01234567"},
     };
     for (const auto& c : cases) {
         const Result<std::string> result = apply_splices(text, c.splices);
@@ -64,6 +68,11 @@ TEST(FindSeparatorComma, SkipsCommentsAsAsked) {
         {"line comment ends at a carriage return", "// x\r,", SlashComments::skipped, 5},
         {"no comma refuses", "   ", SlashComments::skipped, std::nullopt},
         {"multi-byte characters are passed over", "\xC3\xA9,", SlashComments::ordinary, 2},
+        {"a block comment is not closed by its own slash", "/*/ , */ ,", SlashComments::skipped, 9},
+        {"a line comment without a line end runs to the end", " // ,", SlashComments::skipped, std::nullopt},
+        {"a hash comment ends only at a line feed", "# a\r, b\n,", SlashComments::ordinary, 8},
+        {"a hash comment inside a block comment is skipped with it", "/* # */,", SlashComments::skipped, 7},
+        {"a single slash before the end is an ordinary character", " /,", SlashComments::skipped, 2},
     };
     for (const auto& c : cases) {
         const Result<ByteRange> found = find_separator_comma(c.text, 0, c.text.size(), c.slash_comments);
@@ -79,6 +88,8 @@ TEST(FindSeparatorComma, SkipsCommentsAsAsked) {
 TEST(FindSeparatorComma, StaysWithinItsRange) {
     EXPECT_FALSE(find_separator_comma("ab,cd", 0, 2, SlashComments::ordinary).has_value());
     EXPECT_EQ(find_separator_comma(", ,", 1, 3, SlashComments::ordinary).value(), (ByteRange{2, 3}));
+    // A block comment whose end lies past the range is unterminated within it.
+    EXPECT_FALSE(find_separator_comma("/* , */,", 0, 5, SlashComments::skipped).has_value());
 }
 
 }  // namespace

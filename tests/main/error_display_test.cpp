@@ -19,6 +19,9 @@ TEST(ErrorDisplay, EscapesControlCharactersOfThePath) {
         {"/a\x7f", "/a\\u{7f}"},
         {"/a\xC2\x85", "/a\\u{85}"},
         {"/a\xC2\xA0", "/a\xC2\xA0"},
+        {"/a\xC2\x80\xC2\x9F", "/a\\u{80}\\u{9f}"},
+        {"/a\x1F\x20", "/a\\u{1f} "},
+        {"/a\x0B\x0C", "/a\\u{b}\\u{c}"},
         {"C:\\dir\\x", "C:\\dir\\x"},
         {"/bad\xFF", "/bad\xEF\xBF\xBD"},
     };

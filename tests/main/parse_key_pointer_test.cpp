@@ -24,6 +24,9 @@ TEST(ParseKeyPointer, DecodesSegmentsAndRefusesBadEscapes) {
         {"/~10", KeyPointer{"/0"}},
         {"/0", KeyPointer{"0"}},
         {"/-", KeyPointer{"-"}},
+        {"/~0~1", KeyPointer{"~/"}},
+        {"/~1~0/~00", KeyPointer{"/~", "~0"}},
+        {"/a b/\t", KeyPointer{"a b", "\t"}},
         {"/caf\xC3\xA9/\xE2\x82\xAC", KeyPointer{"caf\xC3\xA9", "\xE2\x82\xAC"}},
         {"", std::nullopt},
         {"a", std::nullopt},
@@ -33,6 +36,8 @@ TEST(ParseKeyPointer, DecodesSegmentsAndRefusesBadEscapes) {
         {"/~2", std::nullopt},
         {"/~a", std::nullopt},
         {"/ok/~", std::nullopt},
+        {"/~~0", std::nullopt},
+        {"/~/a", std::nullopt},
     };
     for (const PointerCase& c : cases) {
         EXPECT_EQ(parse_key_pointer(c.text), c.expected) << "pointer: " << c.text;

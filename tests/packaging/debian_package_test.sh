@@ -6,18 +6,9 @@ set -euo pipefail
 build=$1
 built_program=$2
 version=$3
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failed=0
-fail() {
-    echo "$*"
-    failed=1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/packaging_test_setup.sh"
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/log" 2>&1 || {
-    cat "$scratch/log"
-    exit 1
-}
+make_package "$build" DEB
 architecture=$(dpkg --print-architecture)
 package="$scratch/out/vellumtide-config-edit_${version}_${architecture}.deb"
 [ -f "$package" ] || { ls -R "$scratch/out"; echo "no package $package"; exit 1; }

@@ -3,8 +3,7 @@
 # below DESTDIR when it is set. Usage: install_test.sh <build directory>
 set -euo pipefail
 build=$1
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/packaging_test_setup.sh"
 
 DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/vellumtide >"$scratch/log" 2>&1 || {
     cat "$scratch/log"
@@ -12,7 +11,6 @@ DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/vellumtide >"$sc
 }
 
 root="$scratch/stage/opt/vellumtide"
-failed=0
 [ -x "$root/bin/vellumtide-config-edit" ] || { echo "no program in bin/"; failed=1; }
 [ -f "$root/share/man/man1/vellumtide-config-edit.1.gz" ] || { echo "no manual page in share/man/man1/"; failed=1; }
 gzip -t "$root/share/man/man1/vellumtide-config-edit.1.gz" || { echo "the manual page is not gzip"; failed=1; }

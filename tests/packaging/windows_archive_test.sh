@@ -6,13 +6,7 @@ set -euo pipefail
 build=$1
 program=$2
 version=$3
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failed=0
-fail() {
-    echo "$*"
-    failed=1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/packaging_test_setup.sh"
 
 # The resource strings are UTF-16 in the program's resource section.
 resource_strings=$(strings --encoding=l "$program")
@@ -20,10 +14,7 @@ for text in FileVersion ProductVersion "$version" ProductName vellumtide-config-
     grep -qxF -- "$text" <<<"$resource_strings" || fail "the program's version resource lacks \"$text\""
 done
 
-cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/out" >"$scratch/log" 2>&1 || {
-    cat "$scratch/log"
-    exit 1
-}
+make_package "$build" ZIP
 name="vellumtide-config-edit-${version}-windows-x86_64"
 archive="$scratch/out/$name.zip"
 [ -f "$archive" ] || { ls -R "$scratch/out"; echo "no archive $archive"; exit 1; }

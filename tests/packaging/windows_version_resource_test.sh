@@ -6,8 +6,7 @@ set -euo pipefail
 resource=$1
 version=$2
 description=$3
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/packaging_test_setup.sh"
 
 windres=x86_64-w64-mingw32-windres
 "$windres" --input "$resource" --output-format res --output "$scratch/version.res"
@@ -15,7 +14,6 @@ windres=x86_64-w64-mingw32-windres
 compiled=$("$windres" --input "$scratch/version.res" --input-format res --output-format rc)
 
 IFS=. read -r major minor patch <<<"$version"
-failed=0
 for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
             "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
             "VALUE \"ProductName\", \"vellumtide-config-edit\"" \

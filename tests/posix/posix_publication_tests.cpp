@@ -79,6 +79,13 @@ std::function<void(std::string_view)> before_once(std::string operation, std::fu
     };
 }
 
+// Someone else moves the temporary file away and puts a file of its own under the same name.
+void take_over_temporary_name(PosixPublication& test, HookedFileSystem& files) {
+    const std::string name = files.temporary_names.back();
+    ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
+    test.write(name, "intruder");
+}
+
 TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
     struct Case {
         const char* description;
@@ -134,12 +141,7 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
          [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "{\"other\": 1}"); }, changed,
          {{"config.json", "{\"other\": 1}"}}},
         {"the temporary file's name taken over by another file", "config.json", true, "check_location",
-         [](PosixPublication& test, HookedFileSystem& files) {
-             const std::string name = files.temporary_names.back();
-             ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
-             test.write(name, "intruder");
-         },
-         redirection, {{"config.json", "{}"}}},
+         take_over_temporary_name, redirection, {{"config.json", "{}"}}},
         {"the temporary file's name taken over by a symbolic link just before the rename", "config.json", true,
          "rename_temporary",
          [](PosixPublication& test, HookedFileSystem& files) {
@@ -151,20 +153,10 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
          changed, {{"config.json", "{}"}, {"intruder.json", "intruder"}}},
         {"the temporary file's name taken over by another file just before the rename", "config.json", true,
          "rename_temporary",
-         [](PosixPublication& test, HookedFileSystem& files) {
-             const std::string name = files.temporary_names.back();
-             ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
-             test.write(name, "intruder");
-         },
-         changed, {{"config.json", "{}"}}},
+         take_over_temporary_name, changed, {{"config.json", "{}"}}},
         {"the temporary file's name taken over just before a new file's rename", "config.json", false,
          "rename_temporary",
-         [](PosixPublication& test, HookedFileSystem& files) {
-             const std::string name = files.temporary_names.back();
-             ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
-             test.write(name, "intruder");
-         },
-         changed, {{"config.json", std::nullopt}}},
+         take_over_temporary_name, changed, {{"config.json", std::nullopt}}},
     };
     // Each row runs with a lease on the configuration (the caller owns the file or holds CAP_LEASE,
     // so a writer is seen at the re-check) and without one (the lock and the content re-check).

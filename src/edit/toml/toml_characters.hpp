@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -36,15 +38,52 @@ inline constexpr auto bare_key_characters = [] {
     return (byte < 0x20 && byte != '\t') || byte == 0x7F;
 }
 
-// True when one of the eight bytes of `word` is a control character (below U+0020, tab
-// included, or DEL): the eight-byte step of the scans over comments.
-[[nodiscard]] constexpr bool has_control_byte(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const std::uint64_t below_space = (word - ones * 0x20) & ~word & highs;
-    const std::uint64_t del = word ^ (ones * 0x7F);
-    const std::uint64_t is_del = (del - ones) & ~del & highs;
-    return (below_space | is_del) != 0;
+// Eight bytes at a time: a word read from the text in memory order, and masks holding the high
+// bit of each byte that matches. In a mask the lowest flagged byte is always exact; bytes above
+// it may be flagged falsely, so only the first match is ever used. Words are read in
+// little-endian order, so the first byte in the text is the lowest.
+static_assert(std::endian::native == std::endian::little);
+
+inline constexpr std::uint64_t ones = 0x0101010101010101ULL;
+inline constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+[[nodiscard]] inline std::uint64_t load_word(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+[[nodiscard]] constexpr std::uint64_t bytes_equal_to(std::uint64_t word, char c) {
+    const std::uint64_t difference = word ^ (ones * static_cast<unsigned char>(c));
+    return (difference - ones) & ~difference & highs;
+}
+
+// Control characters: below U+0020 (tab included) and DEL.
+[[nodiscard]] constexpr std::uint64_t control_bytes(std::uint64_t word) {
+    return ((word - ones * 0x20) & ~word & highs) | bytes_equal_to(word, '\x7F');
+}
+
+// The index of the first flagged byte of a non-zero mask.
+[[nodiscard]] constexpr std::size_t first_flagged(std::uint64_t mask) {
+    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+}
+
+// The end of the run of bare-key characters from `pos`.
+[[nodiscard]] inline std::size_t skip_bare_key(std::string_view text, std::size_t pos) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* cursor = begin + pos;
+    while (cursor != end && is_bare_key_character(*cursor)) ++cursor;
+    return static_cast<std::size_t>(cursor - begin);
+}
+
+// The end of the run of spaces and tabs from `pos`.
+[[nodiscard]] inline std::size_t skip_blanks(std::string_view text, std::size_t pos) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* cursor = begin + pos;
+    while (cursor != end && is_blank(*cursor)) ++cursor;
+    return static_cast<std::size_t>(cursor - begin);
 }
 
 // Value of a hexadecimal digit in either case, or -1.

@@ -55,8 +55,7 @@ const toml_detail::ValueNode& TomlValue::node_of(TomlValueKind kind) const {
 }
 
 std::string_view TomlValue::as_string() const {
-    const toml_detail::ValueNode& node = node_of(TomlValueKind::string);
-    return {node.string.data, node.string.size};
+    return store_->string_of(node_of(TomlValueKind::string));
 }
 
 std::int64_t TomlValue::as_integer() const { return node_of(TomlValueKind::integer).integer; }
@@ -65,7 +64,7 @@ bool TomlValue::as_boolean() const { return node_of(TomlValueKind::boolean).bool
 
 TomlDatetime TomlValue::as_datetime() const {
     using namespace toml_detail;
-    const PackedDatetime& packed = node_of(TomlValueKind::datetime).datetime;
+    const PackedDatetime& packed = store_->datetimes[node_of(TomlValueKind::datetime).datetime];
     TomlDatetime result;
     if (packed.parts & has_date) result.date = TomlDate{packed.year, packed.month, packed.day};
     if (packed.parts & has_time) {
@@ -194,7 +193,7 @@ std::optional<TomlTable> TomlItem::as_mapping() const {
 
 // ---- TomlEntry
 
-std::string_view TomlEntry::key() const { return store_->entries[index_].key; }
+std::string_view TomlEntry::key() const { return store_->key_of(store_->entries[index_]); }
 
 ByteRange TomlEntry::key_range() const {
     const toml_detail::EntryNode& node = store_->entries[index_];

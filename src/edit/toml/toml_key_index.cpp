@@ -35,21 +35,21 @@ std::uint32_t hash_key(std::string_view key) {
 
 }  // namespace
 
-std::uint32_t KeyIndex::find(const BlockArena<EntryNode>& entries, std::string_view key) const {
+std::uint32_t KeyIndex::find(const TomlStore& store, std::string_view key) const {
     const std::uint32_t hash = hash_key(key);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (slot.entry == no_index) return no_index;
-        if (slot.hash == hash && entries[slot.entry].key == key) return slot.entry;
+        if (slot.hash == hash && store.key_of(store.entries[slot.entry]) == key) return slot.entry;
     }
 }
 
-void KeyIndex::insert(const BlockArena<EntryNode>& entries, std::uint32_t entry) {
+void KeyIndex::insert(const TomlStore& store, std::uint32_t entry) {
     // Keep the load at most 1/2: most lookups are for keys not yet defined, and those probe
     // until an empty slot.
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    const std::uint32_t hash = hash_key(entries[entry].key);
+    const std::uint32_t hash = hash_key(store.key_of(store.entries[entry]));
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     while (slots_[i].entry != no_index) i = (i + 1) & mask;
@@ -69,13 +69,11 @@ void KeyIndex::grow() {
     }
 }
 
-std::uint32_t TomlStore::find_entry(std::uint32_t table, std::string_view key) const {
-    const TableNode& node = tables[table];
-    if (node.key_index != no_index) return key_indices[node.key_index].find(entries, key);
-    if ((node.key_bits & key_bit(key)) == 0) return no_index;
+std::uint32_t TomlStore::search_entry(const TableNode& node, std::string_view key) const {
+    if (node.key_index != no_index) return key_indices[node.key_index].find(*this, key);
     // The first byte is compared before the rest, as most keys of a table differ there.
     for (std::uint32_t entry = node.first_entry; entry != no_index; entry = entries[entry].next) {
-        const std::string_view listed = entries[entry].key;
+        const std::string_view listed = key_of(entries[entry]);
         if (listed.size() == key.size() && (key.empty() || listed[0] == key[0]) && listed == key) return entry;
     }
     return no_index;
@@ -87,14 +85,17 @@ void TomlStore::clear() {
     entries.clear();
     values.clear();
     arrays_of_tables.clear();
+    datetimes.clear();
     strings = StringPool();
+    decoded_strings.clear();
+    decoded_keys.clear();
     key_indices.clear();
 }
 
 void TomlStore::index_entry(std::uint32_t table, std::uint32_t entry) {
     TableNode& node = tables[table];
     if (node.key_index != no_index) {
-        key_indices[node.key_index].insert(entries, entry);
+        key_indices[node.key_index].insert(*this, entry);
         return;
     }
     if (node.size <= largest_listed_table) return;
@@ -102,7 +103,7 @@ void TomlStore::index_entry(std::uint32_t table, std::uint32_t entry) {
     node.key_index = static_cast<std::uint32_t>(key_indices.size());
     KeyIndex& index = key_indices.emplace_back();
     for (std::uint32_t listed = node.first_entry; listed != no_index; listed = entries[listed].next) {
-        index.insert(entries, listed);
+        index.insert(*this, listed);
     }
 }
 

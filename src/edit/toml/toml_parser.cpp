@@ -25,7 +25,8 @@ struct ValueSlot {
 // An array or inline table whose closing bracket has not been read yet.
 struct OpenContainer {
     std::uint32_t value;
-    std::uint32_t table;  // no_index for arrays
+    std::uint32_t table;                     // no_index for arrays
+    std::uint32_t last_element = no_index;  // of an array
 };
 
 class Parser {
@@ -53,18 +54,18 @@ public:
     }
 
 private:
-    void skip_blanks() {
-        while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
-    }
+    void skip_blanks() { pos_ = toml_detail::skip_blanks(text_, pos_); }
 
     // From "#" to the line end (not consumed); control characters other than tab are refused.
     Scan<void> skip_comment() {
         ++pos_;
         // Eight bytes at a time while none of them is a control character.
         while (pos_ + 8 <= text_.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text_.data() + pos_, 8);
-            if (has_control_byte(word)) break;
+            const std::uint64_t stops = control_bytes(load_word(text_.data() + pos_));
+            if (stops != 0) {
+                pos_ += first_flagged(stops);
+                break;
+            }
             pos_ += 8;
         }
         for (; pos_ < text_.size(); ++pos_) {
@@ -117,22 +118,22 @@ private:
     Scan<void> parse_key() {
         segments_.clear();
         key_buffer_.clear();
-        // Offsets into the buffer are turned into views once the whole key is read, as the
-        // buffer may grow meanwhile.
-        std::vector<std::size_t>& buffer_starts = buffer_starts_;
-        buffer_starts.clear();
+        bool decoded = false;
         while (true) {
             const Scan<void> segment = parse_simple_key();
             if (!segment) return segment;
+            decoded |= segments_.back().place == DecodedPlace::scratch;
             skip_blanks();
             if (char_at(text_, pos_) != '.') break;
             ++pos_;
             skip_blanks();
         }
+        // Keys decoded into the buffer are viewed only now, as the buffer may have grown meanwhile.
+        if (!decoded) return {};
         for (std::size_t i = 0; i < segments_.size(); ++i) {
             if (segments_[i].place != DecodedPlace::scratch) continue;
-            const std::size_t start = buffer_starts[i];
-            const std::size_t end = i + 1 < segments_.size() ? buffer_starts[i + 1] : key_buffer_.size();
+            const std::size_t start = segments_[i].scratch_start;
+            const std::size_t end = i + 1 < segments_.size() ? segments_[i + 1].scratch_start : key_buffer_.size();
             segments_[i].key = std::string_view(key_buffer_).substr(start, end - start);
         }
         return {};
@@ -141,8 +142,8 @@ private:
     Scan<void> parse_simple_key() {
         const std::size_t start = pos_;
         const char c = char_at(text_, pos_);
-        KeySegment segment{.start = static_cast<std::uint32_t>(start)};
-        buffer_starts_.push_back(key_buffer_.size());
+        KeySegment segment{.start = static_cast<std::uint32_t>(start),
+                           .scratch_start = static_cast<std::uint32_t>(key_buffer_.size())};
         if (c == '"' || c == '\'') {
             const Scan<StringScan> scanned = scan_toml_string(text_, pos_, MultiLineStrings::refused, key_buffer_);
             if (!scanned) return std::unexpected(scanned.error());
@@ -156,7 +157,7 @@ private:
                     break;
             }
         } else {
-            while (pos_ < text_.size() && is_bare_key_character(text_[pos_])) ++pos_;
+            pos_ = skip_bare_key(text_, pos_);
             if (pos_ == start) return refuse_at(start);
             segment.key = text_.substr(start, pos_ - start);
         }
@@ -209,13 +210,16 @@ private:
                 return;
             }
             case ValueSlot::Kind::array: {
+                // An array slot always belongs to the innermost open container: a value is
+                // placed before the container it opens is pushed.
+                OpenContainer& container = open_.back();
                 ArrayElements& elements = store_.values[slot.index].array;
                 if (elements.size == 0) {
                     elements.first = value;
                 } else {
-                    store_.values[elements.last].next = value;
+                    store_.values[container.last_element].next = value;
                 }
-                elements.last = value;
+                container.last_element = value;
                 ++elements.size;
                 return;
             }
@@ -223,18 +227,17 @@ private:
     }
 
     std::uint32_t open_container(ValueSlot slot, TomlValueKind kind) {
-        ValueNode node;
-        node.kind = kind;
+        ValueNode node = blank_value_node(kind);
         node.has_range = true;
         node.start = static_cast<std::uint32_t>(pos_);
         if (kind == TomlValueKind::array) {
-            node.array = ArrayElements{no_index, no_index, 0};
+            node.array = ArrayElements{no_index, 0};
         } else {
             node.table = tables_.new_table(TableOrigin::inline_literal);
         }
         const std::uint32_t value = store_.values.push(node);
         place(slot, value);
-        open_.push_back(OpenContainer{value, kind == TomlValueKind::array ? no_index : node.table});
+        open_.push_back(OpenContainer{value, kind == TomlValueKind::array ? no_index : node.table, no_index});
         ++pos_;
         return value;
     }
@@ -254,14 +257,14 @@ private:
     }
 
     Scan<void> place_scalar(ValueSlot slot) {
-        const std::size_t start = pos_;
-        Scan<ScalarScan> scalar = scan_toml_scalar(text_, pos_, store_.strings, value_buffer_);
-        if (!scalar) return std::unexpected(scalar.error());
-        scalar->node.has_range = true;
-        scalar->node.start = static_cast<std::uint32_t>(start);
-        scalar->node.end = static_cast<std::uint32_t>(scalar->end);
-        pos_ = scalar->end;
-        place(slot, store_.values.push(scalar->node));
+        ValueNode node = blank_value_node(TomlValueKind::boolean);
+        const Scan<std::size_t> end = scan_toml_scalar(text_, pos_, store_, value_buffer_, node);
+        if (!end) return std::unexpected(end.error());
+        node.has_range = true;
+        node.start = static_cast<std::uint32_t>(pos_);
+        node.end = static_cast<std::uint32_t>(*end);
+        pos_ = *end;
+        place(slot, store_.values.push(node));
         return {};
     }
 
@@ -337,7 +340,6 @@ private:
     TableBuilder tables_;
     std::size_t pos_ = 0;
     std::vector<KeySegment> segments_;
-    std::vector<std::size_t> buffer_starts_;
     std::string key_buffer_;
     std::string value_buffer_;
     std::vector<OpenContainer> open_;

@@ -8,82 +8,87 @@
 namespace vellumtide::toml_detail {
 namespace {
 
-Scan<ScalarScan> scan_string_value(std::string_view text, std::size_t pos, StringPool& strings, std::string& scratch) {
+Scan<std::size_t> scan_string_value(std::string_view text, std::size_t pos, TomlStore& store, std::string& scratch,
+                                    ValueNode& node) {
     scratch.clear();
     const Scan<StringScan> scanned = scan_toml_string(text, pos, MultiLineStrings::allowed, scratch);
     if (!scanned) return std::unexpected(scanned.error());
-    std::string_view decoded = scanned->source;
+    node.kind = TomlValueKind::string;
     switch (scanned->decoded_in) {
         case DecodedIn::source:
+            node.string_text = StringText::document;
+            node.string = {static_cast<std::uint32_t>(scanned->source.data() - text.data()),
+                           static_cast<std::uint32_t>(scanned->source.size())};
             break;
-        case DecodedIn::buffer:
-            decoded = strings.store(std::string_view(scratch).substr(scanned->buffer_start));
+        case DecodedIn::buffer: {
+            const std::string_view decoded = store.strings.store(std::string_view(scratch).substr(scanned->buffer_start));
+            node.string_text = StringText::decoded;
+            node.string = {static_cast<std::uint32_t>(store.decoded_strings.size()),
+                           static_cast<std::uint32_t>(decoded.size())};
+            store.decoded_strings.push_back(decoded.data());
             break;
+        }
     }
-    ScalarScan result{.end = scanned->end};
-    result.node.kind = TomlValueKind::string;
-    result.node.string = {decoded.data(), static_cast<std::uint32_t>(decoded.size())};
-    return result;
+    return scanned->end;
 }
 
-Scan<ScalarScan> scan_word(std::string_view text, std::size_t pos, std::string_view word, bool value) {
+Scan<std::size_t> scan_word(std::string_view text, std::size_t pos, std::string_view word, bool value,
+                            ValueNode& node) {
     if (text.substr(pos, word.size()) != word) return refuse_at(pos);
-    ScalarScan result{.end = pos + word.size()};
-    result.node.kind = TomlValueKind::boolean;
-    result.node.boolean = value;
-    return result;
+    node.kind = TomlValueKind::boolean;
+    node.boolean = value;
+    return pos + word.size();
 }
 
-Scan<ScalarScan> scan_number_value(std::string_view text, std::size_t pos, std::string& scratch) {
+Scan<std::size_t> scan_number_value(std::string_view text, std::size_t pos, std::string& scratch, ValueNode& node) {
     const Scan<NumberScan> number = scan_toml_number(text, pos, scratch);
     if (!number) return std::unexpected(number.error());
-    ScalarScan result{.end = number->end};
     switch (number->kind) {
         case NumberKind::integer:
-            result.node.kind = TomlValueKind::integer;
-            result.node.integer = number->integer;
+            node.kind = TomlValueKind::integer;
+            node.integer = number->integer;
             break;
         case NumberKind::floating:
-            result.node.kind = TomlValueKind::floating;
-            result.node.floating = number->floating;
+            node.kind = TomlValueKind::floating;
+            node.floating = number->floating;
             break;
     }
-    return result;
+    return number->end;
 }
 
-Scan<ScalarScan> scan_datetime_value(std::string_view text, std::size_t pos) {
+Scan<std::size_t> scan_datetime_value(std::string_view text, std::size_t pos, TomlStore& store, ValueNode& node) {
     const Scan<DatetimeScan> datetime = scan_toml_datetime(text, pos);
     if (!datetime) return std::unexpected(datetime.error());
-    ScalarScan result{.end = datetime->end};
-    result.node.kind = TomlValueKind::datetime;
-    result.node.datetime = datetime->value;
-    return result;
+    node.kind = TomlValueKind::datetime;
+    node.datetime = store.datetimes.push(datetime->value);
+    return datetime->end;
 }
 
 }  // namespace
 
-Scan<ScalarScan> scan_toml_scalar(std::string_view text, std::size_t pos, StringPool& strings, std::string& scratch) {
+Scan<std::size_t> scan_toml_scalar(std::string_view text, std::size_t pos, TomlStore& store, std::string& scratch,
+                                   ValueNode& node) {
     const char c = char_at(text, pos);
     if (pos >= text.size()) return refuse_at(pos);
     switch (c) {
         case '"':
         case '\'':
-            return scan_string_value(text, pos, strings, scratch);
+            return scan_string_value(text, pos, store, scratch, node);
         case 't':
-            return scan_word(text, pos, "true", true);
+            return scan_word(text, pos, "true", true, node);
         case 'f':
-            return scan_word(text, pos, "false", false);
+            return scan_word(text, pos, "false", false, node);
         case 'i':
         case 'n':
         case '+':
         case '-':
-            return scan_number_value(text, pos, scratch);
+            return scan_number_value(text, pos, scratch, node);
         default:
             break;
     }
     if (!is_digit(c)) return refuse_at(pos);
-    if (starts_datetime(text, pos)) return scan_datetime_value(text, pos);
-    return scan_number_value(text, pos, scratch);
+    if (starts_datetime(text, pos)) return scan_datetime_value(text, pos, store, node);
+    return scan_number_value(text, pos, scratch, node);
 }
 
 }  // namespace vellumtide::toml_detail

@@ -9,13 +9,10 @@
 
 namespace vellumtide::toml_detail {
 
-struct ScalarScan {
-    std::size_t end = 0;
-    ValueNode node;  // kind and payload; the range is the caller's to set
-};
-
-// Scans the scalar at `pos`. Decoded strings are kept in `strings`; `scratch` is reused.
-[[nodiscard]] Scan<ScalarScan> scan_toml_scalar(std::string_view text, std::size_t pos, StringPool& strings,
-                                                std::string& scratch);
+// Scans the scalar at `pos` into the kind and payload of `node` (the range is the caller's to
+// set) and returns its end. `text` is the store's document text; decoded strings and datetimes
+// are kept in `store`; `scratch` is reused.
+[[nodiscard]] Scan<std::size_t> scan_toml_scalar(std::string_view text, std::size_t pos, TomlStore& store,
+                                                 std::string& scratch, ValueNode& node);
 
 }  // namespace vellumtide::toml_detail

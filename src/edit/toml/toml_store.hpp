@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "edit/block_arena.hpp"
@@ -33,27 +35,34 @@ enum class HeaderDefinition : std::uint8_t { allowed, refused };
 inline constexpr std::uint32_t largest_listed_table = 16;
 
 struct TableNode {
-    std::uint32_t first_entry = no_index;
-    std::uint32_t last_entry = no_index;
-    std::uint32_t size = 0;
-    std::uint32_t next_element = no_index;  // next table of the same array of tables
-    std::uint32_t key_index = no_index;     // into TomlStore::key_indices, once the table is large
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
-    std::uint32_t key_bits = 0;  // one bit per entry key (key_bit): most keys not there are told at once
-    TableOrigin origin = TableOrigin::root;
-    bool has_range = false;
-    HeaderDefinition header_definition = HeaderDefinition::allowed;
+    std::uint32_t first_entry;
+    std::uint32_t last_entry;
+    std::uint32_t size;
+    std::uint32_t next_element;  // next table of the same array of tables
+    std::uint32_t key_index;     // into TomlStore::key_indices, once the table is large
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t key_bits;  // one bit per entry key (key_bit): most keys not there are told at once
+    TableOrigin origin;
+    bool has_range;
+    HeaderDefinition header_definition;
 };
 
+// Where the decoded text of an entry's key lies: in the document's text (a bare key, or a quoted
+// one without escapes) or in TomlStore::decoded_keys.
+enum class KeyText : std::uint8_t { document, decoded };
+
+// Offsets rather than pointers keep the node at 32 bytes; entries are the most numerous nodes.
 struct EntryNode {
-    std::string_view key;
-    std::uint32_t key_start = 0;
-    std::uint32_t key_end = 0;
-    std::uint32_t written_key_start = 0;  // first character of the whole key on the line that made it
-    std::uint32_t next = no_index;
-    std::uint32_t item = no_index;  // index of a value, table or array of tables node
-    TomlItemKind item_kind = TomlItemKind::none;
+    std::uint32_t key_offset;  // into the text that `key_text` names
+    std::uint32_t key_size;
+    std::uint32_t key_start;
+    std::uint32_t key_end;
+    std::uint32_t written_key_start;  // first character of the whole key on the line that made it
+    std::uint32_t next;
+    std::uint32_t item;  // index of a value, table or array of tables node
+    TomlItemKind item_kind;
+    KeyText key_text;
 };
 
 struct PackedDatetime {
@@ -73,41 +82,88 @@ enum DatetimePart : std::uint8_t {
     has_numeric_offset = 32,
 };
 
+// The elements of an array, linked through ValueNode::next. The last one is known to the parser
+// while the array is open, and to no one after.
 struct ArrayElements {
     std::uint32_t first;
-    std::uint32_t last;
     std::uint32_t size;
 };
 
+// Where the decoded text of a string value lies.
+enum class StringText : std::uint8_t {
+    document,  // `location` is an offset into the document's text
+    decoded,   // `location` indexes TomlStore::decoded_strings
+};
+
+struct StringLocation {
+    std::uint32_t location;
+    std::uint32_t size;
+};
+
+// Payloads of at most eight bytes keep the node at 24 bytes; a datetime lives in
+// TomlStore::datetimes.
 struct ValueNode {
-    TomlValueKind kind = TomlValueKind::boolean;
-    bool has_range = false;
-    bool dotted = false;  // an inline table made by a dotted key
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
-    std::uint32_t next = no_index;  // next element of the same array
+    TomlValueKind kind;
+    bool has_range;
+    bool dotted;  // an inline table made by a dotted key
+    StringText string_text;
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t next;  // next element of the same array
     union {
-        struct {
-            const char* data;
-            std::uint32_t size;
-        } string;
+        StringLocation string;
         std::int64_t integer;
         double floating;
         bool boolean;
-        PackedDatetime datetime;
+        std::uint32_t datetime;  // into TomlStore::datetimes
         ArrayElements array;
         std::uint32_t table;
     };
-    ValueNode() : integer(0) {}
 };
 
 struct ArrayOfTablesNode {
-    std::uint32_t first_table = no_index;
-    std::uint32_t last_table = no_index;
-    std::uint32_t size = 0;
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
+    std::uint32_t first_table;
+    std::uint32_t last_table;
+    std::uint32_t size;
+    std::uint32_t start;
+    std::uint32_t end;
 };
+
+// The node types are trivial, so that an arena block is not written before its nodes are
+// pushed; these make nodes with every field set.
+static_assert(sizeof(EntryNode) == 32 && sizeof(ValueNode) == 24);
+static_assert(std::is_trivially_default_constructible_v<TableNode> && std::is_trivially_default_constructible_v<EntryNode> &&
+              std::is_trivially_default_constructible_v<ValueNode> &&
+              std::is_trivially_default_constructible_v<ArrayOfTablesNode>);
+
+// A table of `origin` without entries or range.
+[[nodiscard]] constexpr TableNode empty_table_node(TableOrigin origin) {
+    return TableNode{.first_entry = no_index,
+                     .last_entry = no_index,
+                     .size = 0,
+                     .next_element = no_index,
+                     .key_index = no_index,
+                     .start = 0,
+                     .end = 0,
+                     .key_bits = 0,
+                     .origin = origin,
+                     .has_range = false,
+                     .header_definition = HeaderDefinition::allowed};
+}
+
+// A value of `kind` without range, payload zero.
+[[nodiscard]] inline ValueNode blank_value_node(TomlValueKind kind) {
+    ValueNode node;
+    node.kind = kind;
+    node.has_range = false;
+    node.dotted = false;
+    node.string_text = StringText::document;
+    node.start = 0;
+    node.end = 0;
+    node.next = no_index;
+    node.integer = 0;
+    return node;
+}
 
 // The bit of a key in TableNode::key_bits, from its length and its first and last bytes.
 [[nodiscard]] inline std::uint32_t key_bit(std::string_view key) {
@@ -117,11 +173,13 @@ struct ArrayOfTablesNode {
     return std::uint32_t{1} << ((key.size() + first + last * 5) & 31);
 }
 
+struct TomlStore;
+
 // Open-addressing index of the entries of one table by decoded key.
 class KeyIndex {
 public:
-    [[nodiscard]] std::uint32_t find(const BlockArena<EntryNode>& entries, std::string_view key) const;
-    void insert(const BlockArena<EntryNode>& entries, std::uint32_t entry);
+    [[nodiscard]] std::uint32_t find(const TomlStore& store, std::string_view key) const;
+    void insert(const TomlStore& store, std::uint32_t entry);
 
 private:
     struct Slot {
@@ -139,16 +197,37 @@ struct TomlStore {
     BlockArena<EntryNode> entries;
     BlockArena<ValueNode> values;
     BlockArena<ArrayOfTablesNode> arrays_of_tables;
+    BlockArena<PackedDatetime> datetimes;
     StringPool strings;
+    std::vector<const char*> decoded_strings;  // string values whose decoded text is kept in `strings`
+    std::string decoded_keys;  // keys whose decoded text differs from their written text
     std::vector<KeyIndex> key_indices;
+
+    [[nodiscard]] std::string_view string_of(const ValueNode& value) const {
+        const char* const data = value.string_text == StringText::document ? source.data() + value.string.location
+                                                                           : decoded_strings[value.string.location];
+        return {data, value.string.size};
+    }
+    [[nodiscard]] std::string_view key_of(const EntryNode& entry) const {
+        const char* const base = entry.key_text == KeyText::document ? source.data() : decoded_keys.data();
+        return {base + entry.key_offset, entry.key_size};
+    }
 
     [[nodiscard]] std::string_view text() const { return source; }
     // The entry of `table` with the decoded `key`, or no_index.
-    [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const;
+    [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const {
+        const TableNode& node = tables[table];
+        // Most keys looked up in a small table are new there, and its key bits tell so at once.
+        if (node.key_index == no_index && (node.key_bits & key_bit(key)) == 0) return no_index;
+        return search_entry(node, key);
+    }
     // Makes a new entry of `table` findable; it is already linked into the table.
     void index_entry(std::uint32_t table, std::uint32_t entry);
     // Forgets every node and string, keeping the node blocks for the next parse.
     void clear();
+
+private:
+    [[nodiscard]] std::uint32_t search_entry(const TableNode& node, std::string_view key) const;
 };
 
 // Hands the store of an ended document to the next parse.

@@ -37,6 +37,7 @@ public:
         const std::array<bool, 256>& stops = quoting_ == Quoting::basic ? basic_stops : literal_stops;
         const char delimiter = quoting_ == Quoting::basic ? '"' : '\'';
         while (true) {
+            skip_plain_run(delimiter);
             while (pos_ < text_.size() && !stops[static_cast<unsigned char>(text_[pos_])]) ++pos_;
             if (pos_ >= text_.size()) return refuse_at(text_.size());
             const char c = text_[pos_];
@@ -67,6 +68,21 @@ public:
     }
 
 private:
+    // Eight bytes at a time up to the first byte that may end the run (a tab stops this step
+    // too; the byte loop after it reads on).
+    void skip_plain_run(char delimiter) {
+        while (pos_ + 8 <= text_.size()) {
+            const std::uint64_t word = load_word(text_.data() + pos_);
+            std::uint64_t stops = control_bytes(word) | bytes_equal_to(word, delimiter);
+            if (quoting_ == Quoting::basic) stops |= bytes_equal_to(word, '\\');
+            if (stops != 0) {
+                pos_ += first_flagged(stops);
+                return;
+            }
+            pos_ += 8;
+        }
+    }
+
     void skip_first_line_end() {
         if (char_at(text_, pos_) == '\n') {
             ++pos_;

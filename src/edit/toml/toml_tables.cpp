@@ -5,28 +5,32 @@
 namespace vellumtide::toml_detail {
 
 std::uint32_t TableBuilder::new_table(TableOrigin origin) {
-    TableNode node;
-    node.origin = origin;
-    return store_.tables.push(node);
+    return store_.tables.push(empty_table_node(origin));
 }
 
-std::string_view TableBuilder::keep(const KeySegment& segment) {
+void TableBuilder::keep_key(const KeySegment& segment, EntryNode& entry) {
     switch (segment.place) {
         case DecodedPlace::document_text:
-            return segment.key;
+            entry.key_text = KeyText::document;
+            entry.key_offset = static_cast<std::uint32_t>(segment.key.data() - store_.source.data());
+            break;
         case DecodedPlace::scratch:
-            return store_.strings.store(segment.key);
+            entry.key_text = KeyText::decoded;
+            entry.key_offset = static_cast<std::uint32_t>(store_.decoded_keys.size());
+            store_.decoded_keys.append(segment.key);
+            break;
     }
-    return segment.key;
+    entry.key_size = static_cast<std::uint32_t>(segment.key.size());
 }
 
 std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind,
                                       std::uint32_t item) {
     EntryNode entry;
-    entry.key = keep(segment);
+    keep_key(segment, entry);
     entry.key_start = segment.start;
     entry.key_end = segment.end;
     entry.written_key_start = segment.start;
+    entry.next = no_index;
     entry.item = item;
     entry.item_kind = kind;
     const std::uint32_t index = store_.entries.push(entry);
@@ -37,9 +41,10 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
         store_.entries[owner.last_entry].next = index;
     }
     owner.last_entry = index;
-    owner.key_bits |= key_bit(entry.key);
+    owner.key_bits |= key_bit(segment.key);
     ++owner.size;
-    store_.index_entry(table, index);
+    // Small tables are searched by walking their list; only larger ones keep a key index.
+    if (owner.key_index != no_index || owner.size > largest_listed_table) store_.index_entry(table, index);
     return index;
 }
 
@@ -109,10 +114,8 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
     const std::uint32_t found = store_.find_entry(*parent, last.key);
     std::uint32_t array = no_index;
     if (found == no_index) {
-        ArrayOfTablesNode node;
-        node.start = header.start;
-        node.end = header.end;
-        array = store_.arrays_of_tables.push(node);
+        array = store_.arrays_of_tables.push(ArrayOfTablesNode{
+            .first_table = no_index, .last_table = no_index, .size = 0, .start = header.start, .end = header.end});
         add_entry(*parent, last, TomlItemKind::array_of_tables, array);
     } else if (store_.entries[found].item_kind == TomlItemKind::array_of_tables) {
         array = store_.entries[found].item;
@@ -145,8 +148,7 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
             if (in_inline_table) {
                 // Inside an inline table a dotted key makes an inline table without text of its own.
                 const std::uint32_t child = new_table(TableOrigin::inline_dotted);
-                ValueNode value;
-                value.kind = TomlValueKind::inline_table;
+                ValueNode value = blank_value_node(TomlValueKind::inline_table);
                 value.dotted = true;
                 value.table = child;
                 add_written_entry(table, segment, key.front(), TomlItemKind::value, store_.values.push(value));

@@ -19,6 +19,7 @@ struct KeySegment {
     std::string_view key;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
+    std::uint32_t scratch_start = 0;  // where a key decoded into the scratch buffer begins there
     DecodedPlace place = DecodedPlace::document_text;
 };
 
@@ -51,7 +52,8 @@ private:
     std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, const KeySegment& first,
                                     TomlItemKind kind, std::uint32_t item);
     Scan<std::uint32_t> descend_for_header(std::span<const KeySegment> path, std::size_t error_offset);
-    std::string_view keep(const KeySegment& segment);
+    // Records where the decoded key of `segment` lies, copying it when the parser decoded it.
+    void keep_key(const KeySegment& segment, EntryNode& entry);
 
     TomlStore& store_;
 };

@@ -24,6 +24,13 @@ std::string_view view(const yaml_char_t* text) {
     return text == nullptr ? std::string_view{} : std::string_view(reinterpret_cast<const char*>(text));
 }
 
+// The anchor and the presence of a tag, which scalars and collection starts carry alike.
+template <class NodeEventData>
+void read_node_properties(const NodeEventData& data, YamlEvent& out) {
+    out.anchor = view(data.anchor);
+    out.tagged = data.tag != nullptr;
+}
+
 YamlEvent translate(const yaml_event_t& event) {
     YamlEvent out;
     out.start = event.start_mark.index;
@@ -49,24 +56,21 @@ YamlEvent translate(const yaml_event_t& event) {
             break;
         case YAML_SCALAR_EVENT:
             out.kind = YamlEventKind::scalar;
-            out.anchor = view(event.data.scalar.anchor);
+            read_node_properties(event.data.scalar, out);
             out.text = std::string_view(reinterpret_cast<const char*>(event.data.scalar.value),
                                         event.data.scalar.length);
             out.plain = event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
-            out.tagged = event.data.scalar.tag != nullptr;
             break;
         case YAML_SEQUENCE_START_EVENT:
             out.kind = YamlEventKind::sequence_start;
-            out.anchor = view(event.data.sequence_start.anchor);
-            out.tagged = event.data.sequence_start.tag != nullptr;
+            read_node_properties(event.data.sequence_start, out);
             break;
         case YAML_SEQUENCE_END_EVENT:
             out.kind = YamlEventKind::sequence_end;
             break;
         case YAML_MAPPING_START_EVENT:
             out.kind = YamlEventKind::mapping_start;
-            out.anchor = view(event.data.mapping_start.anchor);
-            out.tagged = event.data.mapping_start.tag != nullptr;
+            read_node_properties(event.data.mapping_start, out);
             break;
         case YAML_MAPPING_END_EVENT:
             out.kind = YamlEventKind::mapping_end;

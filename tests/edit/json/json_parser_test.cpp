@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"duplicate names are kept in order", "{\"a\":1,\"a\":2}", json,
                      "{0-13 \"a\"1-6:n5-6(1) \"a\"7-12:n11-12(2)}"},
         AcceptedCase{"empty name", "{\"\":[]}", json, "{0-7 \"\"1-6:[4-6]}"},
+        AcceptedCase{"a line comment without a line end closes the text", "{} // c", jsonc, "{0-2}"},
+        AcceptedCase{"a control byte inside a block comment", "/*\x01\x1F*/[]", jsonc, "[6-8]"},
         AcceptedCase{"CR LF line ends", "{\r\n  \"a\": 1\r\n}\r\n", json, "{0-14 \"a\"5-11:n10-11(1)}"}),
     [](const auto& info) { return std::to_string(info.index); });
 
@@ -168,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"block comment in json", "/* c */ {}", json, 1, 1},
         RefusedCase{"unterminated block comment at its start", "{} /* c", jsonc, 1, 4},
         RefusedCase{"a lone slash", "{\"a\": 1 / 2}", jsonc, 1, 9},
-        RefusedCase{"hash is no comment", "{} # c", jsonc, 1, 4}),
+        RefusedCase{"hash is no comment", "{} # c", jsonc, 1, 4},
+        RefusedCase{"a lone slash at the end", "{}/", jsonc, 1, 3},
+        RefusedCase{"a block comment is not closed by its own slash", "{} /*/", jsonc, 1, 4},
+        RefusedCase{"DEL between tokens", "[\x7F]", json, 1, 2},
+        RefusedCase{"a raw control byte in a comment-like string of json", "[\"//\x01\"]", json, 1, 5}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(Parser, InvalidUtf8InsideAStringDoesNotBreakTheReader) {

@@ -93,6 +93,12 @@ TEST(TomlScalars, FloatsWithExponentsAndSpecialValues) {
         {"1.5", 1.5},           {"-0.0", -0.0},        {"+1e3", 1000.0},        {"6.626e-34", 6.626e-34},
         {"1_000.000_1", 1000.0001}, {"3E+2", 300.0},   {"1e05", 1e5},           {"0.1", 0.1},
         {"inf", inf},           {"+inf", inf},         {"-inf", -inf},
+        // Either side of what one exact multiplication or division can round: digits that fit
+        // in 53 bits and powers of ten up to 22, and the values just beyond.
+        {"1e22", 1e22},         {"1e23", 1e23},        {"4.35e-22", 4.35e-22},  {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"9007199254740992.0", 9007199254740992.0},   {"9007199254740993.0", 9007199254740993.0},
+        {"0.30000000000000004", 0.30000000000000004}, {"123456789012345678901234567890.0", 123456789012345678901234567890.0},
+        {"-0e999", -0.0},       {"5e-324", 5e-324},    {"2.2250738585072014e-308", 2.2250738585072014e-308},
     };
     for (const FloatCase& c : cases) {
         const TomlDocument document = parse_or_fail(std::string("v = ") + c.text);
@@ -151,6 +157,49 @@ TEST(TomlScalars, DatesAndTimesKeepWhichPartsWereWritten) {
                                 "1979-05-27T07:32:00+24:00", "1979-05-27T07:32:00+05", "07:60", "07:32:00.",
                                 "1979-5-27", "07:32:00Z", "1979-05-27T07:32:00.5.5"}) {
         EXPECT_FALSE(parse_toml_document(std::string("v = ") + refused)) << refused;
+    }
+}
+
+
+// Strings and comments are scanned eight bytes at a time: a byte that ends or breaks the run must
+// be found at every position within and across those words.
+struct RunBreakCase {
+    const char* description;
+    std::string prefix;  // text before the run of letters
+    char breaker;        // the byte placed after the run
+    std::string suffix;  // text after it
+    bool accepted;
+    std::string decoded;  // the string's value when accepted, with {} standing for the run
+};
+
+TEST(TomlScalars, BytesThatEndARunAreFoundAtEveryPosition) {
+    const RunBreakCase cases[] = {
+        {"control character in a basic string", "v = \"", '\x01', "\"", false, ""},
+        {"DEL in a literal string", "v = '", '\x7F', "'", false, ""},
+        {"tab in a basic string", "v = \"", '\t', "z\"", true, "{}\tz"},
+        {"escape in a basic string", "v = \"", '\\', "tz\"", true, "{}\tz"},
+        {"backslash in a literal string", "v = '", '\\', "z'", true, "{}\\z"},
+        {"quote inside a multi-line literal string", "v = '''", '\'', "z'''", true, "{}'z"},
+        {"line feed in a basic string", "v = \"", '\n', "\"", false, ""},
+        {"closing quote", "v = \"", '"', "", true, "{}"},
+        {"control character in a comment", "v = 1 #", '\x02', "", false, ""},
+        {"line end after a comment", "v = 1 #", '\n', "w = 2", true, ""},
+    };
+    for (const RunBreakCase& c : cases) {
+        for (std::size_t length = 0; length <= 20; ++length) {
+            const std::string run(length, 'a');
+            const std::string text = c.prefix + run + c.breaker + c.suffix;
+            const auto document = parse_toml_document(text);
+            ASSERT_EQ(document.has_value(), c.accepted) << c.description << ", run of " << length;
+            if (!c.accepted) {
+                EXPECT_EQ(document.error().offset, c.prefix.size() + length) << c.description << ", run of " << length;
+                continue;
+            }
+            if (c.decoded.empty()) continue;
+            std::string expected = c.decoded;
+            expected.replace(expected.find("{}"), 2, run);
+            EXPECT_EQ(value_of(*document).as_string(), expected) << c.description << ", run of " << length;
+        }
     }
 }
 

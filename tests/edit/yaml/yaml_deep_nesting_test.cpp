@@ -31,11 +31,13 @@ TEST(YamlDeepNesting, BlockSequencesRead) {
     EXPECT_EQ(levels, depth);
 }
 
-TEST(YamlDeepNesting, EqualityCompares) {
+// A plain "x" nested `depth` levels deep between `before` and `after` equals a quoted 'x' there
+// and differs from a "y".
+void expect_deep_scalars_compare(const std::string& before, const std::string& after) {
     // Documents refer to their texts, which are kept alive here.
-    const std::string plain = repeat("- ", depth) + "x\n";
-    const std::string quoted = repeat("- ", depth) + "'x'\n";
-    const std::string other = repeat("- ", depth) + "y\n";
+    const std::string plain = before + repeat("- ", depth) + "x\n" + after;
+    const std::string quoted = before + repeat("- ", depth) + "'x'\n" + after;
+    const std::string other = before + repeat("- ", depth) + "y\n" + after;
     const Result<YamlDocument> a = parse_yaml_document(plain);
     const Result<YamlDocument> b = parse_yaml_document(quoted);
     const Result<YamlDocument> c = parse_yaml_document(other);
@@ -44,17 +46,9 @@ TEST(YamlDeepNesting, EqualityCompares) {
     EXPECT_FALSE(yaml_nodes_equal(*a, *a->root(), *c, *c->root()));
 }
 
-TEST(YamlDeepNesting, DeepCollectionKeysCompare) {
-    const std::string plain = "? " + repeat("- ", depth) + "x\n: 1\n";
-    const std::string quoted = "? " + repeat("- ", depth) + "'x'\n: 1\n";
-    const std::string other = "? " + repeat("- ", depth) + "y\n: 1\n";
-    const Result<YamlDocument> a = parse_yaml_document(plain);
-    const Result<YamlDocument> b = parse_yaml_document(quoted);
-    const Result<YamlDocument> c = parse_yaml_document(other);
-    ASSERT_TRUE(a && b && c);
-    EXPECT_TRUE(yaml_nodes_equal(*a, *a->root(), *b, *b->root()));
-    EXPECT_FALSE(yaml_nodes_equal(*a, *a->root(), *c, *c->root()));
-}
+TEST(YamlDeepNesting, EqualityCompares) { expect_deep_scalars_compare("", ""); }
+
+TEST(YamlDeepNesting, DeepCollectionKeysCompare) { expect_deep_scalars_compare("? ", ": 1\n"); }
 
 TEST(YamlDeepNesting, RenderingWritesEveryLevel) {
     const Result<YamlDocument> document = parse_yaml_document(deep_block);
