@@ -61,9 +61,22 @@ Result<Opening> open_directory(int parent, const char* name, DirectoryUse use) {
     }
 }
 
+// A new directory's name is an entry of its parent: flushing the parent makes the new directory,
+// and so the file published into it, survive a power loss. The parent may be held for walking
+// only, so it is opened for reading here. As with the flush after publication, a failure here
+// cannot be undone and is not reported.
+void flush_new_entry(int parent) {
+    const int readable = retry_on_interrupt([&] { return ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (readable < 0) return;
+    const UniqueDescriptor directory(readable);
+    static_cast<void>(retry_on_interrupt([&] { return ::fsync(directory.get()); }));
+}
+
 // Makes a missing directory (one made meanwhile by someone else is fine) and opens it.
 Result<UniqueDescriptor> create_directory(int parent, const char* name, DirectoryUse use) {
-    if (retry_on_interrupt([&] { return ::mkdirat(parent, name, 0777); }) != 0 && errno != EEXIST) {
+    if (retry_on_interrupt([&] { return ::mkdirat(parent, name, 0777); }) == 0) {
+        flush_new_entry(parent);
+    } else if (errno != EEXIST) {
         return file_failure(messages::create_directory);
     }
     Result<Opening> opened = open_directory(parent, name, use);

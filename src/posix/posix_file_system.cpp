@@ -19,6 +19,7 @@
 #include "posix/reading_opening.hpp"
 #include "posix/system_calls.hpp"
 #include "posix/unique_descriptor.hpp"
+#include "posix/unnamed_file.hpp"
 #include "posix/writer_exclusion.hpp"
 #include "transaction/platform_file_system.hpp"
 #include "transaction/transaction_messages.hpp"
@@ -45,18 +46,22 @@ struct PosixReader final : ReadingHandle {
     posix::Lease lease;
 };
 
+// An unnamed temporary file gets its name only just before the rename.
+enum class Naming { named, unnamed };
+
 // The temporary file and what is needed to remove it: its directory, its name and its inode. While
-// it exists, a terminating signal removes it too.
+// the name holds it, a terminating signal removes it too.
 struct PosixTemporary final : TemporaryFileHandle {
-    PosixTemporary(UniqueDescriptor file, UniqueDescriptor directory, std::string name, InodeId id)
-        : file(std::move(file)), directory(std::move(directory)), name(std::move(name)), id(id) {
-        posix::note_temporary_file(this->directory.get(), this->name.c_str(), id);
+    PosixTemporary(UniqueDescriptor file, UniqueDescriptor directory, std::string name, InodeId id, Naming naming)
+        : file(std::move(file)), directory(std::move(directory)), name(std::move(name)), id(id), naming(naming) {
+        if (naming == Naming::named) posix::note_temporary_file(this->directory.get(), this->name.c_str(), id);
     }
     ~PosixTemporary() override { posix::withdraw_temporary_file(); }
     UniqueDescriptor file;
     UniqueDescriptor directory;
     std::string name;
     InodeId id;
+    Naming naming;
 };
 
 // Every handle the transaction hands back was made by this layer.
@@ -112,6 +117,68 @@ mode_t creation_mode(AccessRuleSource rules) {
             return 0666;  // the umask or the directory's default ACL decides, as for any new file
     }
     std::abort();
+}
+
+std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> own_temporary(UniqueDescriptor file, int directory,
+                                                                                const std::string& name, InodeId id,
+                                                                                Naming naming) {
+    UniqueDescriptor own_directory(retry_on_interrupt([&] { return ::fcntl(directory, F_DUPFD_CLOEXEC, 0); }));
+    if (!own_directory.held()) {
+        if (naming == Naming::named) remove_if_ours(directory, name.c_str(), id);
+        return std::unexpected(OsErrorClass::other);
+    }
+    try {
+        return std::make_unique<PosixTemporary>(std::move(file), std::move(own_directory), name, id, naming);
+    } catch (const std::bad_alloc&) {
+        // No owner will discard it: the file is removed here before the failure goes on.
+        if (naming == Naming::named) remove_if_ours(directory, name.c_str(), id);
+        throw;
+    }
+}
+
+// The name is taken at publication; one already in the directory now moves on to the next
+// attempt, as it does for a named file.
+std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> hold_unnamed_temporary(int directory,
+                                                                                         const std::string& name,
+                                                                                         UniqueDescriptor file) {
+    if (posix::status_of_entry(directory, name.c_str())) return std::unexpected(OsErrorClass::already_exists);
+    if (errno != ENOENT) return std::unexpected(OsErrorClass::other);
+    const std::optional<struct stat> status = posix::status_of_descriptor(file.get());
+    if (!status) return std::unexpected(OsErrorClass::other);
+    return own_temporary(std::move(file), directory, name, posix::inode_id(*status), Naming::unnamed);
+}
+
+std::expected<std::unique_ptr<TemporaryFileHandle>, OsErrorClass> create_named_temporary(int directory,
+                                                                                         const std::string& name,
+                                                                                         AccessRuleSource rules) {
+    const int descriptor = retry_on_interrupt([&] {
+        return ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        creation_mode(rules));
+    });
+    if (descriptor < 0) return std::unexpected(errno == EEXIST ? OsErrorClass::already_exists : OsErrorClass::other);
+    UniqueDescriptor file(descriptor);
+    const std::optional<struct stat> status = posix::status_of_descriptor(descriptor);
+    if (!status) {
+        // Created exclusively a moment ago in the guarded directory: the name is ours.
+        static_cast<void>(retry_on_interrupt([&] { return ::unlinkat(directory, name.c_str(), 0); }));
+        return std::unexpected(OsErrorClass::other);
+    }
+    return own_temporary(std::move(file), directory, name, posix::inode_id(*status), Naming::named);
+}
+
+// Links an unnamed temporary file under its name, unless it has one already; a name taken since its
+// creation is someone else's doing.
+std::expected<void, OsErrorClass> name_temporary(const PosixTemporary& file) {
+    if (file.naming == Naming::named) return {};
+    const std::optional<struct stat> status = posix::status_of_descriptor(file.file.get());
+    if (!status) return std::unexpected(OsErrorClass::other);
+    if (status->st_nlink > 0) return {};
+    const posix::TerminationDeferral deferral;
+    if (posix::give_name(file.file.get(), file.directory.get(), file.name.c_str()) != 0) {
+        return std::unexpected(errno == EEXIST ? OsErrorClass::sharing_violation : OsErrorClass::other);
+    }
+    posix::note_temporary_file(file.directory.get(), file.name.c_str(), file.id);
+    return {};
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -183,35 +250,15 @@ public:
         const int directory = native(guard).chain.innermost();
         if (!accepts_temporary_files(directory)) return std::unexpected(OsErrorClass::other);
         const posix::TerminationDeferral deferral;
-        const int descriptor = retry_on_interrupt([&] {
-            return ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            creation_mode(rules));
-        });
-        if (descriptor < 0) return std::unexpected(errno == EEXIST ? OsErrorClass::already_exists : OsErrorClass::other);
-        UniqueDescriptor file(descriptor);
-        const std::optional<struct stat> status = posix::status_of_descriptor(descriptor);
-        if (!status) {
-            // Created exclusively a moment ago in the guarded directory: the name is ours.
-            static_cast<void>(retry_on_interrupt([&] { return ::unlinkat(directory, name.c_str(), 0); }));
-            return std::unexpected(OsErrorClass::other);
-        }
-        const InodeId id = posix::inode_id(*status);
-        UniqueDescriptor own_directory(retry_on_interrupt([&] { return ::fcntl(directory, F_DUPFD_CLOEXEC, 0); }));
-        if (!own_directory.held()) {
-            remove_if_ours(directory, name.c_str(), id);
-            return std::unexpected(OsErrorClass::other);
-        }
-        try {
-            return std::make_unique<PosixTemporary>(std::move(file), std::move(own_directory), name, id);
-        } catch (const std::bad_alloc&) {
-            // No owner will discard it: the file is removed here before the failure goes on.
-            remove_if_ours(directory, name.c_str(), id);
-            throw;
-        }
+        UniqueDescriptor unnamed = posix::create_unnamed_file(directory, creation_mode(rules));
+        if (unnamed.held()) return hold_unnamed_temporary(directory, name, std::move(unnamed));
+        return create_named_temporary(directory, name, rules);
     }
 
     Result<void> check_location(const TemporaryFileHandle& temporary, const DirectoryGuard& guard) override {
         const PosixTemporary& file = native(temporary);
+        // Made through the guarded directory's own descriptor, it has no name that could be swapped.
+        if (file.naming == Naming::unnamed) return {};
         const std::optional<struct stat> entry =
             posix::status_of_entry(native(guard).chain.innermost(), file.name.c_str());
         if (!entry || posix::inode_id(*entry) != file.id) return file_failure(messages::redirection);
@@ -240,6 +287,8 @@ public:
         const PosixTemporary& file = native(temporary);
         const int directory = native(guard).chain.innermost();
         const char* name = target.name.c_str();
+        const std::expected<void, OsErrorClass> named = name_temporary(file);
+        if (!named) return named;
         if (!holds_file(directory, file.name.c_str(), file.id)) return std::unexpected(OsErrorClass::sharing_violation);
         int renamed = -1;
         switch (replacement) {
@@ -261,8 +310,9 @@ public:
 
     void discard(TemporaryFileHandle& temporary) override {
         const PosixTemporary& file = native(temporary);
-        posix::withdraw_temporary_file();
+        // Withdrawn only once removed: a terminating signal in between removes it (or finds it gone).
         remove_if_ours(file.directory.get(), file.name.c_str(), file.id);
+        posix::withdraw_temporary_file();
     }
 };
 

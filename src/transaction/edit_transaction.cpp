@@ -127,16 +127,13 @@ EditError publication_error(OsErrorClass error) {
     std::abort();
 }
 
-// Renames the temporary file over the configuration file, or to its name when there was none.
-// Where the platform cannot replace a file that is still open for reading, the two readers are
-// closed and the plain replacing rename is made; its outcome decides.
-std::expected<void, OsErrorClass> publish(FileSystem& file_system, const TemporaryFile& temporary,
-                                          const DirectoryGuard& guard, const ValidatedPath& target,
-                                          std::unique_ptr<ReadingHandle>& first_reader,
-                                          std::unique_ptr<ReadingHandle>& second_reader) {
-    if (first_reader == nullptr) {
-        return file_system.rename_temporary(temporary.handle(), guard, target, Replacement::no_replace);
-    }
+// Renames the temporary file over the configuration file. Where the platform cannot replace a
+// file that is still open for reading, the two readers are closed (the second first) and the plain
+// replacing rename is made; its outcome decides.
+std::expected<void, OsErrorClass> publish_replacing(FileSystem& file_system, const TemporaryFile& temporary,
+                                                    const DirectoryGuard& guard, const ValidatedPath& target,
+                                                    std::unique_ptr<ReadingHandle>& first_reader,
+                                                    std::unique_ptr<ReadingHandle>& second_reader) {
     std::expected<void, OsErrorClass> renamed =
         file_system.rename_temporary(temporary.handle(), guard, target, Replacement::replace_while_read);
     if (renamed || renamed.error() != OsErrorClass::not_supported) return renamed;
@@ -146,13 +143,15 @@ std::expected<void, OsErrorClass> publish(FileSystem& file_system, const Tempora
 }
 
 // Writes the new text beside the configuration file and publishes it. The temporary file is
-// removed on every failure.
+// removed on every failure, and it is removed and closed before the second reader is closed: the
+// two are declared in the reverse order of their release.
 Result<void> write_and_publish(FileSystem& file_system, const DirectoryGuard& guard, const ValidatedPath& target,
                                std::optional<Configuration>& configuration, std::string_view text) {
     if (configuration) {
         Result<void> writable = check_writable(file_system, *configuration);
         if (!writable) return writable;
     }
+    std::unique_ptr<ReadingHandle> second_reader;
     const AccessRuleSource rules = configuration ? AccessRuleSource::configuration_file : AccessRuleSource::directory;
     Result<TemporaryFile> temporary = TemporaryFile::create(file_system, guard, target, rules);
     if (!temporary) return forward_error(temporary);
@@ -164,20 +163,18 @@ Result<void> write_and_publish(FileSystem& file_system, const DirectoryGuard& gu
     }
     if (!file_system.write_and_flush(temporary->handle(), text)) return file_failure(messages::write_temporary);
 
-    std::unique_ptr<ReadingHandle> first_reader;
-    std::unique_ptr<ReadingHandle> second_reader;
     if (configuration) {
         Result<std::unique_ptr<ReadingHandle>> unchanged =
             verify_unchanged(file_system, guard, target, *configuration);
         if (!unchanged) return forward_error(unchanged);
         second_reader = std::move(*unchanged);
-        first_reader = std::move(configuration->reader);
     }
     Result<void> guarded = file_system.recheck_guard(guard);
     if (!guarded) return guarded;
 
     const std::expected<void, OsErrorClass> published =
-        publish(file_system, *temporary, guard, target, first_reader, second_reader);
+        configuration ? publish_replacing(file_system, *temporary, guard, target, configuration->reader, second_reader)
+                      : file_system.rename_temporary(temporary->handle(), guard, target, Replacement::no_replace);
     if (!published) return std::unexpected(publication_error(published.error()));
     temporary->keep();
     return {};
@@ -186,16 +183,19 @@ Result<void> write_and_publish(FileSystem& file_system, const DirectoryGuard& gu
 Result<void> run_transaction_steps(const EditRequest& request, FileSystem& file_system) {
     Result<ValidatedPath> target = file_system.validate_path(request.file);
     if (!target) return forward_error(target);
+    // Declared before the guard, so that the guard's handles are closed before the first reader.
+    std::optional<Configuration> configuration;
     Result<std::optional<std::unique_ptr<DirectoryGuard>>> guard =
         file_system.guard_directory(*target, DirectoryCreation::no);
     if (!guard) return forward_error(guard);
-    Result<std::optional<Configuration>> configuration =
+    Result<std::optional<Configuration>> read =
         read_configuration(file_system, guard->has_value() ? guard->value().get() : nullptr, *target);
-    if (!configuration) return forward_error(configuration);
+    if (!read) return forward_error(read);
+    configuration = std::move(*read);
     Result<std::optional<std::string>> value = read_value_file(file_system, request.value_file);
     if (!value) return forward_error(value);
 
-    Result<EditOutcome> outcome = run_edit(request, *configuration, *value);
+    Result<EditOutcome> outcome = run_edit(request, configuration, *value);
     if (!outcome) return forward_error(outcome);
     if (!outcome->changed) return {};  // nothing is written and no directory is created
 
@@ -204,7 +204,7 @@ Result<void> run_transaction_steps(const EditRequest& request, FileSystem& file_
         if (!guard) return forward_error(guard);
         if (!guard->has_value()) std::abort();  // a guard with creation always holds the directory
     }
-    return write_and_publish(file_system, ***guard, *target, *configuration, *outcome->changed);
+    return write_and_publish(file_system, ***guard, *target, configuration, *outcome->changed);
 }
 
 }  // namespace

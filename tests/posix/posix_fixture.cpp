@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "posix/unnamed_file.hpp"
 #include "transaction/edit_transaction.hpp"
 #include "transaction/platform_file_system.hpp"
 
@@ -260,6 +261,17 @@ void ForeignWriters::finish() {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed";
     }
     running_.clear();
+}
+
+NamedTemporaryFiles::NamedTemporaryFiles() { posix::set_unnamed_temporary_files(false); }
+
+NamedTemporaryFiles::~NamedTemporaryFiles() { posix::set_unnamed_temporary_files(true); }
+
+bool makes_unnamed_files(const std::string& directory) {
+    const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    return true;
 }
 
 WithoutLeaseCapability::WithoutLeaseCapability() {

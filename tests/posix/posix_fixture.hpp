@@ -118,6 +118,19 @@ private:
     std::vector<pid_t> running_;
 };
 
+// While it lives, temporary files are made with a name from the start, as where the file system
+// cannot make unnamed ones.
+class NamedTemporaryFiles {
+public:
+    NamedTemporaryFiles();
+    ~NamedTemporaryFiles();
+    NamedTemporaryFiles(const NamedTemporaryFiles&) = delete;
+    NamedTemporaryFiles& operator=(const NamedTemporaryFiles&) = delete;
+};
+
+// Whether the file system under `directory` makes unnamed files (O_TMPFILE).
+[[nodiscard]] bool makes_unnamed_files(const std::string& directory);
+
 // While it lives, the process works without CAP_LEASE, so that it can take a lease only on files
 // it owns. `dropped()` is false where the capability could not be dropped (not root).
 class WithoutLeaseCapability {

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "posix/posix_fixture.hpp"
 #include "transaction/edit_transaction.hpp"
@@ -76,6 +78,7 @@ TEST_F(PosixLimits, AFileLargerThanTheMemoryAllowedIsAFailedRead) {
 }
 
 TEST_F(PosixLimits, ATerminatingSignalDuringAnEditRemovesTheTemporaryFile) {
+    const NamedTemporaryFiles named_form;  // an unnamed one leaves nothing to remove
     for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         const std::string description = std::string("signal ") + ::strsignal(signal_number);
         write("config.json", "{}");
@@ -93,7 +96,41 @@ TEST_F(PosixLimits, ATerminatingSignalDuringAnEditRemovesTheTemporaryFile) {
     }
 }
 
+// Nothing can run after SIGKILL: an unnamed temporary file vanishes with the process, a named one
+// stays behind (and later runs leave it alone).
+TEST_F(PosixLimits, SigkillDuringAnEditLeavesNoTemporaryFileWhereItIsUnnamed) {
+    if (!makes_unnamed_files(root_)) GTEST_SKIP() << "the file system under " << root_ << " makes no O_TMPFILE files";
+    struct Case {
+        const char* description;
+        bool named;
+        std::size_t left_behind;
+    };
+    const std::vector<Case> cases = {
+        {"unnamed until publication", false, 0},
+        {"named from the start", true, 1},
+    };
+    for (const Case& row : cases) {
+        write("config.json", "{}");
+        std::optional<NamedTemporaryFiles> named_form;
+        if (row.named) named_form.emplace();
+        const EditRequest request = set_request("config.json", "a", "1");
+        const ChildOutcome outcome = run_in_child([&] {
+            HookedFileSystem files(platform_file_system());
+            files.before = [&](std::string_view operation) {
+                if (operation == "rename_temporary") ::raise(SIGKILL);
+            };
+            return outcome_text(run_edit_transaction(request, files));
+        });
+        EXPECT_TRUE(outcome.ended_by(SIGKILL)) << row.description << ": status " << outcome.status;
+        EXPECT_EQ(read("config.json"), "{}") << row.description;
+        const std::vector<std::string> left = temporary_files();
+        EXPECT_EQ(left.size(), row.left_behind) << row.description;
+        for (const std::string& file : left) ASSERT_EQ(::unlink(file.c_str()), 0);
+    }
+}
+
 TEST_F(PosixLimits, SigtermSentWhileALargeEditIsWrittenLeavesNoTemporaryFile) {
+    const NamedTemporaryFiles named_form;  // the signal is sent once the temporary file shows
     write("config.json", large_configuration(64 << 20));
     const EditRequest request = set_request("config.json", "a", "1");
     const pid_t child = ::fork();

@@ -80,9 +80,15 @@ std::function<void(std::string_view)> before_once(std::string operation, std::fu
 }
 
 // Someone else moves the temporary file away and puts a file of its own under the same name.
+// Our temporary file moved away from its name, where it has one yet.
+void move_temporary_away(PosixPublication& test, const std::string& name) {
+    if (::access(test.path(name).c_str(), F_OK) != 0) return;  // unnamed until the rename
+    ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
+}
+
 void take_over_temporary_name(PosixPublication& test, HookedFileSystem& files) {
     const std::string name = files.temporary_names.back();
-    ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
+    move_temporary_away(test, name);
     test.write(name, "intruder");
 }
 
@@ -95,6 +101,7 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
         std::function<void(PosixPublication&, HookedFileSystem&)> change;
         const char* message;
         std::vector<std::pair<const char*, std::optional<std::string>>> files_after;
+        const char* unnamed_message = nullptr;  // where an unnamed temporary file ends otherwise
     };
     const std::vector<Case> cases = {
         {"the configuration rewritten in place", "config.json", true, "open_for_reading",
@@ -141,12 +148,12 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
          [](PosixPublication& test, HookedFileSystem&) { test.write("config.json", "{\"other\": 1}"); }, changed,
          {{"config.json", "{\"other\": 1}"}}},
         {"the temporary file's name taken over by another file", "config.json", true, "check_location",
-         take_over_temporary_name, redirection, {{"config.json", "{}"}}},
+         take_over_temporary_name, redirection, {{"config.json", "{}"}}, changed},
         {"the temporary file's name taken over by a symbolic link just before the rename", "config.json", true,
          "rename_temporary",
          [](PosixPublication& test, HookedFileSystem& files) {
              const std::string name = files.temporary_names.back();
-             ASSERT_EQ(::rename(test.path(name).c_str(), test.path("moved.tmp").c_str()), 0);
+             move_temporary_away(test, name);
              test.write("intruder.json", "intruder");
              ASSERT_EQ(::symlink(test.path("intruder.json").c_str(), test.path(name).c_str()), 0);
          },
@@ -160,14 +167,24 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
     };
     // Each row runs with a lease on the configuration (the caller owns the file or holds CAP_LEASE,
     // so a writer is seen at the re-check) and without one (the lock and the content re-check).
+    // And each runs with a temporary file that is named from the start, and with one that gets its
+    // name only just before the rename where the file system can make it so.
     enum class Lease { held, unavailable };
+    enum class Naming { named, unnamed };
     bool first = true;
     for (const Case& row : cases) {
-        for (const Lease lease : {Lease::held, Lease::unavailable}) {
+        for (const auto& [lease, naming] : {std::pair{Lease::held, Naming::named}, {Lease::unavailable, Naming::named},
+                                            {Lease::held, Naming::unnamed}, {Lease::unavailable, Naming::unnamed}}) {
             if (!first) start_over();
             first = false;
-            const std::string description =
-                std::string(row.description) + (lease == Lease::held ? ", with a lease" : ", without a lease");
+            if (naming == Naming::unnamed && !makes_unnamed_files(root_)) continue;
+            std::optional<NamedTemporaryFiles> named_form;
+            if (naming == Naming::named) named_form.emplace();
+            const std::string description = std::string(row.description) +
+                                            (lease == Lease::held ? ", with a lease" : ", without a lease") +
+                                            (naming == Naming::named ? ", named" : ", unnamed");
+            const char* message =
+                naming == Naming::unnamed && row.unnamed_message != nullptr ? row.unnamed_message : row.message;
             if (std::string_view(row.file).starts_with("sub/")) {
                 ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
             }
@@ -193,7 +210,7 @@ TEST_F(PosixPublication, ChangesByOthersBetweenTheStepsStopThePublication) {
             const Result<void> result = run_edit_transaction(set_request(row.file, "a", "1"), files);
             without_lease.reset();
             writers.finish();
-            EXPECT_EQ(outcome_text(result), row.message) << description;
+            EXPECT_EQ(outcome_text(result), message) << description;
             for (const auto& [file, bytes] : row.files_after) {
                 EXPECT_EQ(read(file), bytes) << description << ": " << file;
             }

@@ -157,6 +157,7 @@ void FakeFileSystem::count_close(std::intptr_t handle) {
         return;
     }
     ++found->second.closes;
+    close_order.push_back(found->second.opened_by);
 }
 
 Result<ValidatedPath> FakeFileSystem::validate_path(const OsString& path) {

@@ -87,6 +87,7 @@ public:
     std::vector<Replacement> renames;  // every rename asked for, in order
     std::vector<OsString> created_directories;
     std::vector<Step> open_when_temporary_created;  // what opened each handle still open then
+    std::vector<Step> close_order;  // what opened each handle, in the order the handles were closed
     std::vector<std::string> violations;  // broken contracts: wrong handles, double closes, ...
 
     // Problems left at the end: handles not closed exactly once, temporary files still present.

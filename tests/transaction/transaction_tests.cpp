@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,48 @@ TEST(Transaction, RenameFallbackClosesBothReadersAndReplacesPlainly) {
         EXPECT_EQ(logged(scenario.files, Step::publish_fallback), row.renames.size() == 2) << row.description;
         EXPECT_EQ(scenario.configuration()->bytes, "{\"a\": 1}") << row.description;
         // The fake records a violation for a fallback rename made while a reader is still open.
+        expect_clean(scenario.files, row.description);
+    }
+}
+
+// The temporary file goes first (removed unless published, then closed), then the second reader,
+// the guard and last the first reader; the fallback rename closes the two readers before it.
+TEST(Transaction, ClosesEveryHandleInTheFixedOrder) {
+    struct Case {
+        const char* description;
+        std::function<void(Scenario&)> arrange;
+        std::vector<Step> close_order;
+    };
+    const auto fail_at = [](Step step, OsErrorClass error) {
+        return [=](Scenario& scenario) { scenario.files.fail({.step = step, .os_error = error}); };
+    };
+    const std::vector<Case> cases = {
+        {"published over the configuration", [](Scenario&) {},
+         {Step::open_value, Step::create_temporary, Step::reopen_configuration, Step::guard,
+          Step::open_configuration}},
+        {"published by the fallback rename", fail_at(Step::publish, OsErrorClass::not_supported),
+         {Step::open_value, Step::reopen_configuration, Step::open_configuration, Step::create_temporary,
+          Step::guard}},
+        {"the write fails", fail_at(Step::write_temporary, OsErrorClass::other),
+         {Step::open_value, Step::create_temporary, Step::guard, Step::open_configuration}},
+        {"the rename fails with both readers open", fail_at(Step::publish, OsErrorClass::other),
+         {Step::open_value, Step::create_temporary, Step::reopen_configuration, Step::guard,
+          Step::open_configuration}},
+        {"the edit changes nothing",
+         [](Scenario& scenario) { scenario.files.put_file(configuration_path, {.bytes = "{\"a\": 1}"}); },
+         {Step::open_value, Step::guard, Step::open_configuration}},
+        {"a new file", [](Scenario& scenario) { scenario.files.remove_file(configuration_path); },
+         {Step::open_value, Step::create_temporary, Step::guard}},
+    };
+    for (const Case& row : cases) {
+        Scenario scenario;
+        row.arrange(scenario);
+        static_cast<void>(run_edit_transaction(scenario.request, scenario.files));
+        std::vector<std::string> names;
+        for (const Step step : scenario.files.close_order) names.push_back(step_name(step));
+        std::vector<std::string> expected;
+        for (const Step step : row.close_order) expected.push_back(step_name(step));
+        EXPECT_EQ(names, expected) << row.description;
         expect_clean(scenario.files, row.description);
     }
 }
