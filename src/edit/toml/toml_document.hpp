@@ -2,11 +2,13 @@
 // with the byte range of its text, and lookup by decoded key.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "edit/edit_error.hpp"
@@ -290,6 +292,10 @@ struct TomlSyntaxError {
 // The same, filling the memory that an ended document left.
 [[nodiscard]] std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text,
                                                                                TomlStorage storage);
+// The document refers to its text, so it would outlive a temporary string.
+template <class Text, class... Rest>
+    requires std::same_as<Text, std::string>
+std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(Text&& text, Rest&&...) = delete;
 
 // The refusal as the editor reports it: "invalid TOML syntax" at the offset (0 when none).
 [[nodiscard]] EditError toml_syntax_edit_error(const TomlSyntaxError& error, std::string_view text);

@@ -65,7 +65,7 @@ TEST(TomlRobustness, MegabyteStringsAndKeys) {
               plain.size() + 2);
     EXPECT_EQ(document.root().find("k").value().as_string(), repeat("\xC3\xA9\t", 1 << 17));
     EXPECT_EQ(document.root().find(plain + "y").value().as_integer(), 1);
-    EXPECT_FALSE(parse_toml_document("k = \"" + plain));
+    EXPECT_TRUE(test::refuses("k = \"" + plain));
 }
 
 TEST(TomlRobustness, HundredThousandKeysInOneTable) {
@@ -76,7 +76,7 @@ TEST(TomlRobustness, HundredThousandKeysInOneTable) {
     EXPECT_EQ(table.size(), depth);
     EXPECT_EQ(table.find("k99999").value().as_integer(), 99999);
     EXPECT_EQ(table.find("k0").value().as_integer(), 0);
-    EXPECT_FALSE(parse_toml_document(text + "k500 = 1\n"));
+    EXPECT_TRUE(test::refuses(text + "k500 = 1\n"));
 }
 
 TEST(TomlRobustness, EveryTruncationOfAValidDocumentEndsInAResultOrAnError) {

@@ -78,7 +78,7 @@ TEST(TomlScalars, IntegersInEveryBaseWithinSigned64Bits) {
     }
     for (const char* refused : {"9223372036854775808", "-9223372036854775809", "0x8000000000000000", "0b", "0x_1",
                                 "0o8", "-0x1", "00", "1__0", "_1", "1_"}) {
-        EXPECT_FALSE(parse_toml_document(std::string("v = ") + refused)) << refused;
+        EXPECT_TRUE(test::refuses(std::string("v = ") + refused)) << refused;
     }
 }
 
@@ -113,7 +113,7 @@ TEST(TomlScalars, FloatsWithExponentsAndSpecialValues) {
     EXPECT_TRUE(std::signbit(value_of(parse_or_fail("v = -nan")).as_float()));
     for (const char* refused : {"1.", ".1", "1.e5", "1e", "1e+", "01.5", "1_.5", "1._5", "1e_5", "Inf", "NaN", "1e400",
                                 "- 1.0"}) {
-        EXPECT_FALSE(parse_toml_document(std::string("v = ") + refused)) << refused;
+        EXPECT_TRUE(test::refuses(std::string("v = ") + refused)) << refused;
     }
 }
 
@@ -121,7 +121,7 @@ TEST(TomlScalars, Booleans) {
     EXPECT_TRUE(value_of(parse_or_fail("v = true")).as_boolean());
     EXPECT_FALSE(value_of(parse_or_fail("v = false")).as_boolean());
     for (const char* refused : {"True", "tru", "truex", "falsey"}) {
-        EXPECT_FALSE(parse_toml_document(std::string("v = ") + refused)) << refused;
+        EXPECT_TRUE(test::refuses(std::string("v = ") + refused)) << refused;
     }
 }
 
@@ -156,7 +156,7 @@ TEST(TomlScalars, DatesAndTimesKeepWhichPartsWereWritten) {
     for (const char* refused : {"1900-02-29", "2023-04-31", "2023-00-10", "2023-01-00", "1979-05-27T", "1979-05-27 7:32",
                                 "1979-05-27T07:32:00+24:00", "1979-05-27T07:32:00+05", "07:60", "07:32:00.",
                                 "1979-5-27", "07:32:00Z", "1979-05-27T07:32:00.5.5"}) {
-        EXPECT_FALSE(parse_toml_document(std::string("v = ") + refused)) << refused;
+        EXPECT_TRUE(test::refuses(std::string("v = ") + refused)) << refused;
     }
 }
 

@@ -40,4 +40,7 @@ inline TomlDocument parse_or_fail(std::string_view text) {
     return std::move(*document);
 }
 
+// Whether the parser refuses `text`; the text may be a temporary, as no document is kept.
+inline bool refuses(std::string_view text) { return !parse_toml_document(text).has_value(); }
+
 }  // namespace vellumtide::test
