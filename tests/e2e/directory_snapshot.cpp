@@ -31,6 +31,18 @@ DirectorySnapshot take_snapshot(const fs::path& root) {
     return snapshot;
 }
 
+void lay_out(const fs::path& root, const DirectorySnapshot& files) {
+    for (const auto& [name, content] : files) {
+        const fs::path path = root / fs::path(std::u8string(name.begin(), name.end()));
+        if (content == "<directory>") {
+            fs::create_directories(path);
+        } else {
+            fs::create_directories(path.parent_path());
+            write_file(path, content);
+        }
+    }
+}
+
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

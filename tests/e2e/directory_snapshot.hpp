@@ -12,6 +12,10 @@ using DirectorySnapshot = std::map<std::string, std::string>;
 
 [[nodiscard]] DirectorySnapshot take_snapshot(const std::filesystem::path& root);
 
+// Makes the files and "<directory>" entries of `files` below `root`, names read as UTF-8 as
+// `take_snapshot` writes them.
+void lay_out(const std::filesystem::path& root, const DirectorySnapshot& files);
+
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 [[nodiscard]] std::string read_file(const std::filesystem::path& path);
 

@@ -38,21 +38,10 @@ std::string substitute_directory(std::string text, const std::string& directory)
     return text;
 }
 
-void lay_out(const fs::path& root, const DirectorySnapshot& files) {
-    for (const auto& [name, content] : files) {
-        if (content == "<directory>") {
-            fs::create_directories(root / name);
-        } else {
-            fs::create_directories((root / name).parent_path());
-            testing_support::write_file(root / name, content);
-        }
-    }
-}
-
 void run_case(const EndToEndCase& c) {
     testing_support::TemporaryDirectory directory;
     const std::string root = directory.path().string();
-    lay_out(directory.path(), c.before);
+    testing_support::lay_out(directory.path(), c.before);
     if (c.prepare) c.prepare(directory.path());
     const DirectorySnapshot before = testing_support::take_snapshot(directory.path());
 

@@ -19,18 +19,6 @@ Text substitute(Text text, const Text& placeholder, const Text& directory) {
     return text;
 }
 
-void lay_out(const fs::path& root, const DirectorySnapshot& files) {
-    for (const auto& [name, content] : files) {
-        const fs::path path = root / path_from_utf8(name);
-        if (content == "<directory>") {
-            fs::create_directories(path);
-        } else {
-            fs::create_directories(path.parent_path());
-            write_file(path, content);
-        }
-    }
-}
-
 }  // namespace
 
 std::vector<std::wstring> set_arguments(const std::wstring& format, const std::wstring& file, const std::wstring& key,
