@@ -1,10 +1,11 @@
 // Reading speed and peak memory: the document builder against one bare libyaml event pass over
-// the same bytes (the floor the design allows).
+// the same bytes (the floor the design allows). libyaml's own allocations bypass operator new,
+// so the peak counts only what the program adds.
 #include <benchmark/benchmark.h>
 
 #include "counting_allocator.hpp"
 #include "edit/yaml/yaml_document.hpp"
-#include "edit/yaml/yaml_event_reader.hpp"
+#include "yaml_bare_pass.hpp"
 #include "yaml_bench_corpus.hpp"
 
 namespace vellumtide::bench {
@@ -22,17 +23,8 @@ void event_pass(benchmark::State& state) {
     std::size_t peak = 0;
     for (auto _ : state) {
         reset_heap_peak();
-        YamlEventReader reader(text);
-        std::size_t events = 0;
-        for (;;) {
-            const auto event = reader.next();
-            if (!event) {
-                state.SkipWithError("the corpus did not read");
-                break;
-            }
-            ++events;
-            if (event->kind == YamlEventKind::stream_end) break;
-        }
+        const std::size_t events = bare_libyaml_pass(text);
+        if (events == 0) state.SkipWithError("the corpus did not read");
         benchmark::DoNotOptimize(events);
         peak = peak_heap_bytes_since_reset();
     }

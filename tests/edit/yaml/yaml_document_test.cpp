@@ -35,16 +35,25 @@ TEST(YamlCharacterTable, MapsCharactersToBytes) {
 
 TEST(YamlCharacterTable, AgreesWithTheTableAsWritten) {
     // One entry per character holding its byte offset, then the text length.
+    // Asked forward, backward and back and forth: the lookups walk a cursor. The texts hold runs
+    // of eight ASCII bytes and more, stray continuation bytes, and a run ending in one.
     for (const std::string_view text : {std::string_view("a\xC3\xA9\xF0\x9F\x98\x81z\xE2\x82\xAC"),
-                                        std::string_view("\xC3\xA9"), std::string_view("plain ascii")}) {
+                                        std::string_view("\xC3\xA9"), std::string_view("plain ascii"),
+                                        std::string_view("\x80\x80" "abcdefghijkl\xE2\x82\xAC" "mnopqrstuvwxyz"),
+                                        std::string_view("abcdefgh\x80ijklmnopq\xC3\xA9" "0123456789\x80")}) {
         std::vector<std::uint64_t> written;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) written.push_back(i);
         }
         written.push_back(text.size());
         const YamlCharacterTable table(text);
-        for (std::uint64_t p = 0; p < written.size() + 3; ++p) {
-            EXPECT_EQ(table.byte_offset(p), written[std::min<std::uint64_t>(p, written.size() - 1)]) << p;
+        const auto expected = [&](std::uint64_t p) { return written[std::min<std::uint64_t>(p, written.size() - 1)]; };
+        for (std::uint64_t p = 0; p < written.size() + 3; ++p) EXPECT_EQ(table.byte_offset(p), expected(p)) << p;
+        for (std::uint64_t p = written.size() + 3; p-- > 0;) EXPECT_EQ(table.byte_offset(p), expected(p)) << p;
+        for (std::uint64_t p = 0; p < written.size(); ++p) {
+            const std::uint64_t far = written.size() - 1 - p;
+            EXPECT_EQ(table.byte_offset(far), expected(far)) << far;
+            EXPECT_EQ(table.byte_offset(p), expected(p)) << p;
         }
     }
 }
