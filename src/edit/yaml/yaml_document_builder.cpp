@@ -49,8 +49,15 @@ public:
     }
 
 private:
+    // A node's properties other than its fields, held until the node is finished.
+    struct Extra {
+        std::uint32_t anchor = 0;
+        std::uint32_t open_bracket = 0;
+    };
+
     struct OpenCollection {
         YamlNode node;
+        Extra extra;
         std::size_t first_pending;  // where its children begin in `pending_`
     };
 
@@ -101,13 +108,16 @@ private:
         return text_.substr(*explicit_end_, at - *explicit_end_).find_first_of("\r\n") != std::string_view::npos;
     }
 
-    YamlNode spanned(const YamlEvent& event, YamlNodeKind kind) {
+    YamlNode spanned(const YamlEvent& event, YamlNodeKind kind, Extra& extra) {
         YamlNode node{};
         node.kind = kind;
         node.start = offset(event.start);
         node.end = offset(event.end);
         node.tagged = event.tagged;
-        if (!event.anchor.empty()) node.anchor = define_anchor(event.anchor);
+        if (!event.anchor.empty()) {
+            node.anchored = true;
+            extra.anchor = define_anchor(event.anchor);
+        }
         return node;
     }
 
@@ -119,7 +129,8 @@ private:
 
     Result<bool> scalar(const YamlEvent& event) {
         if (event.text.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(cannot_preserve());
-        YamlNode node = spanned(event, YamlNodeKind::scalar);
+        Extra extra;
+        YamlNode node = spanned(event, YamlNodeKind::scalar, extra);
         node.plain = event.plain;
         node.size = static_cast<std::uint32_t>(event.text.size());
         // Most scalars are their own source bytes (plain, on one line); only the others are copied.
@@ -133,7 +144,7 @@ private:
             node.first = static_cast<std::uint32_t>(document_.texts_.size());
             document_.texts_.append(event.text);
         }
-        return finish_node(node);
+        return finish_node(node, extra);
     }
 
     // An alias names the latest anchor of its name defined before it; naming none is a syntax error.
@@ -147,20 +158,21 @@ private:
             return std::unexpected(EditError::at_offset("invalid YAML syntax", text_, node.start));
         }
         node.first = anchor->second;
-        return finish_node(node);
+        return finish_node(node, {});
     }
 
     Result<bool> open(const YamlEvent& event, YamlNodeKind kind, char bracket) {
-        YamlNode node = spanned(event, kind);
+        Extra extra;
+        YamlNode node = spanned(event, kind, extra);
         if (node.end > node.start && text_[node.end - 1] == bracket) {
             node.flow = true;
-            node.open_bracket = node.end - 1;
+            extra.open_bracket = node.end - 1;
             if (++flow_depth_ > yaml_max_flow_depth) {
                 return std::unexpected(EditError::at_offset(
-                    "cannot preserve surrounding configuration with this edit", text_, node.open_bracket));
+                    "cannot preserve surrounding configuration with this edit", text_, extra.open_bracket));
             }
         }
-        open_.push_back({node, pending_.size()});
+        open_.push_back({node, extra, pending_.size()});
         return true;
     }
 
@@ -183,7 +195,7 @@ private:
         node.size = static_cast<std::uint32_t>(child_count);
         for (std::size_t i = collection.first_pending; i < pending_.size(); ++i) document_.children_.push(pending_[i]);
         pending_.resize(collection.first_pending);
-        return finish_node(node);
+        return finish_node(node, collection.extra);
     }
 
     // The end of a flow collection: its closing bracket, found at the end event or after a
@@ -205,10 +217,13 @@ private:
         return q + 1;
     }
 
-    Result<bool> finish_node(const YamlNode& node) {
+    Result<bool> finish_node(const YamlNode& node, const Extra& extra) {
         // Every node is one child slot at most, so the slots never outnumber the nodes.
         if (document_.nodes_.size() >= BlockArena<YamlNode>::max_size) return std::unexpected(cannot_preserve());
         const YamlNodeIndex index = document_.nodes_.push(node);
+        if (node.anchored || (node.flow && node.tagged)) {
+            document_.properties_.push_back({index, extra.anchor, extra.open_bracket});
+        }
         if (open_.empty()) {
             document_.root_ = index;
         } else {

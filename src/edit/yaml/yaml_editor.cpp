@@ -27,7 +27,7 @@ Result<WalkEnd> walk(YamlEditPlan& plan, const KeyPointer& key) {
         if (!node.is_mapping()) {
             return std::unexpected(EditError::at_offset("expected a mapping at the parent key", plan.text, node.start));
         }
-        if (node.anchor != 0) plan.parent_anchors.insert(node.anchor);
+        if (node.anchored) plan.parent_anchors.insert(plan.document.anchor(*current));
         const Result<std::optional<std::uint32_t>> index = find_mapping_key(plan.document, *current, key[i], plan.text);
         if (!index) return std::unexpected(index.error());
         if (!*index) return WalkEnd{std::nullopt, current, i};
@@ -40,7 +40,7 @@ Result<WalkEnd> walk(YamlEditPlan& plan, const KeyPointer& key) {
 
 void collect_anchors(YamlEditPlan& plan, YamlNodeIndex root) {
     for (YamlNodeIndex i = plan.document.subtree_first(root); i <= root; ++i) {
-        if (plan.document.node(i).anchor != 0) plan.removed_anchors.insert(plan.document.node(i).anchor);
+        if (plan.document.node(i).anchored) plan.removed_anchors.insert(plan.document.anchor(i));
     }
 }
 

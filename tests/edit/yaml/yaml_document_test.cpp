@@ -110,7 +110,7 @@ TEST(YamlDocument, FlowMappingEndsAtItsBracket) {
         const YamlDocument document = parsed(text);
         const YamlNode& root = document.node(*document.root());
         EXPECT_TRUE(root.flow) << text;
-        EXPECT_EQ(root.open_bracket, 0U) << text;
+        EXPECT_EQ(document.open_bracket(*document.root()), 0U) << text;
         EXPECT_EQ(root.end, std::string_view(text).size()) << text;
         EXPECT_EQ(document.entry_count(*document.root()), 2U) << text;
     }
@@ -120,12 +120,13 @@ TEST(YamlDocument, OnlyBracketedCollectionsAreFlow) {
     const YamlDocument document = parsed("a: &x {b: 1}\n");
     const YamlNode& outer = document.node(*document.root());
     EXPECT_FALSE(outer.flow);
-    const YamlNode& inner = document.node(document.entry(*document.root(), 0).value);
+    const YamlNodeIndex inner_index = document.entry(*document.root(), 0).value;
+    const YamlNode& inner = document.node(inner_index);
     EXPECT_TRUE(inner.flow);
-    EXPECT_EQ(inner.open_bracket, 6U);
+    EXPECT_EQ(document.open_bracket(inner_index), 6U);
     EXPECT_EQ(inner.start, 3U);  // the anchor belongs to the node
     EXPECT_EQ(inner.end, 12U);
-    EXPECT_NE(inner.anchor, 0U);
+    EXPECT_NE(document.anchor(inner_index), 0U);
 }
 
 TEST(YamlDocument, BlockCollectionEndsWithItsLastChild) {
@@ -137,11 +138,11 @@ TEST(YamlDocument, BlockCollectionEndsWithItsLastChild) {
 TEST(YamlDocument, AliasesNameTheLatestAnchorBeforeThem) {
     const YamlDocument document = parsed("a: &x 1\nb: &x 2\nc: *x\n");
     const YamlNodeIndex root = *document.root();
-    const YamlNode& second = document.node(document.entry(root, 1).value);
+    const std::uint32_t second = document.anchor(document.entry(root, 1).value);
     const YamlNode& alias = document.node(document.entry(root, 2).value);
     EXPECT_EQ(alias.kind, YamlNodeKind::alias);
-    EXPECT_EQ(alias.alias_target(), second.anchor);
-    EXPECT_NE(document.node(document.entry(root, 0).value).anchor, second.anchor);
+    EXPECT_EQ(alias.alias_target(), second);
+    EXPECT_NE(document.anchor(document.entry(root, 0).value), second);
 }
 
 TEST(PlainTextIsString, Table) {
