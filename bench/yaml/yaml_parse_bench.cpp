@@ -46,8 +46,26 @@ void build_tree(benchmark::State& state) {
     report(state, text, peak);
 }
 
+// The read that verifies an edit: only the path of one key is stored.
+void build_for_key(benchmark::State& state) {
+    const std::string& text = yaml_corpus(static_cast<std::size_t>(state.range(0)));
+    const KeyPointer key = {"deep", "key"};
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        reset_heap_peak();
+        {
+            Result<YamlDocument> document = parse_yaml_document_for_key(text, key);
+            if (!document) state.SkipWithError("the corpus did not read");
+            benchmark::DoNotOptimize(document);
+        }
+        peak = peak_heap_bytes_since_reset();
+    }
+    report(state, text, peak);
+}
+
 BENCHMARK(event_pass)->Name("parse/libyaml_events")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(build_tree)->Name("parse/yaml_document")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(build_for_key)->Name("parse/yaml_document_for_key")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vellumtide::bench

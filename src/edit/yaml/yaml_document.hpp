@@ -13,6 +13,7 @@
 #include "edit/block_arena.hpp"
 #include "edit/edit_error.hpp"
 #include "edit/index_range.hpp"
+#include "edit/key_pointer.hpp"
 
 namespace vellumtide {
 
@@ -162,5 +163,11 @@ inline constexpr std::size_t yaml_max_flow_depth = 1000;
 // Reads one YAML document. No root when the text holds none (empty, or only comments). Errors
 // carry `input` = configuration. The document refers to `text`, which must outlive it.
 [[nodiscard]] Result<YamlDocument> parse_yaml_document(std::string_view text);
+
+// Reads one YAML document with the same checks and errors, but stores only what a lookup of
+// `key` reads: the mappings on the key's path with their keys, the value at the key in full,
+// and every other node met there as a leaf (a collection without its children). Nothing else is
+// stored, so reading a text only to find one key costs little more than the parse.
+[[nodiscard]] Result<YamlDocument> parse_yaml_document_for_key(std::string_view text, const KeyPointer& key);
 
 }  // namespace vellumtide

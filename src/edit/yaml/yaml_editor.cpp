@@ -80,7 +80,7 @@ Result<void> guard_aliases(const YamlEditPlan& plan) {
 
 // The new text must hold the value at the key ("set") or lack the key ("remove").
 Result<void> verify(std::string_view new_text, const KeyPointer& key, const YamlValue* value) {
-    Result<YamlDocument> document = parse_yaml_document(new_text);
+    Result<YamlDocument> document = parse_yaml_document_for_key(new_text, key);
     if (!document) return std::unexpected(document.error());
     std::optional<YamlNodeIndex> current = document->root();
     for (const std::string& segment : key) {
