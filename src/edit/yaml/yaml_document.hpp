@@ -56,6 +56,12 @@ struct YamlNodeProperties {
     std::uint32_t open_bracket;  // a flow collection's "{" or "["
 };
 
+// An alias where it stands, and the identifier of the anchor it names.
+struct YamlAliasUse {
+    std::uint32_t start;
+    std::uint32_t target;
+};
+
 // A key and its value in a mapping.
 struct YamlEntry {
     YamlNodeIndex key;
@@ -120,6 +126,8 @@ public:
         const YamlNode& node = nodes_[index];
         return node.flow && (node.anchored || node.tagged) ? properties(index).open_bracket : node.start;
     }
+    // Every alias of the text in document order, also those inside nodes that were not stored.
+    [[nodiscard]] const std::vector<YamlAliasUse>& aliases() const { return aliases_; }
     // Children are stored before their parent, so a subtree is the run of nodes from its
     // leftmost descendant up to its root: this gives that descendant.
     [[nodiscard]] YamlNodeIndex subtree_first(YamlNodeIndex root) const {
@@ -144,6 +152,7 @@ private:
     BlockArena<YamlNode> nodes_;
     BlockArena<YamlNodeIndex> children_;
     std::vector<YamlNodeProperties> properties_;
+    std::vector<YamlAliasUse> aliases_;
     std::string texts_;
     std::optional<YamlNodeIndex> root_;
 };

@@ -180,6 +180,7 @@ private:
             return std::unexpected(EditError::at_offset("invalid YAML syntax", text_, node.start));
         }
         node.first = anchor->second;
+        document_.aliases_.push_back({node.start, node.first});
         return finish_node(node, {}, keep_of_next_child());
     }
 

@@ -59,18 +59,14 @@ Result<void> plan_existing_key(YamlEditPlan& plan, const YamlFoundEntry& found) 
 }
 
 // Refuses an edit that an alias outside the edited range would notice: one repeating a mapping
-// on the key's path, or one using an anchor of the replaced entry. Reports the last such alias;
-// aliases are leaves, so storage order is document order among them.
+// on the key's path, or one using an anchor of the replaced entry. Reports the last such alias.
 Result<void> guard_aliases(const YamlEditPlan& plan) {
     if (plan.parent_anchors.empty() && plan.removed_anchors.empty()) return {};
     std::optional<std::uint64_t> offending;
-    for (YamlNodeIndex i = 0; i < plan.document.node_count(); ++i) {
-        const YamlNode& node = plan.document.node(i);
-        if (!node.is_alias()) continue;
-        const bool outside = node.start < plan.edited_range.start || node.start >= plan.edited_range.end;
-        if (outside && (plan.parent_anchors.contains(node.alias_target()) ||
-                        plan.removed_anchors.contains(node.alias_target()))) {
-            offending = node.start;
+    for (const YamlAliasUse alias : plan.document.aliases()) {
+        const bool outside = alias.start < plan.edited_range.start || alias.start >= plan.edited_range.end;
+        if (outside && (plan.parent_anchors.contains(alias.target) || plan.removed_anchors.contains(alias.target))) {
+            offending = alias.start;
         }
     }
     if (!offending) return {};
@@ -103,11 +99,12 @@ std::string_view line_break_of(std::string_view text) {
     return text.find("\r\n") != std::string_view::npos ? std::string_view("\r\n") : std::string_view("\n");
 }
 
-// Reads the configuration, walks the key and applies the splices of the edit: the new text, or
-// nothing when the edit changes nothing. The configuration's tree ends here, before the new
-// text is read, so the two trees are never held at once.
+// Reads the configuration (storing only what the walk of the key reads), walks the key and
+// applies the splices of the edit: the new text, or nothing when the edit changes nothing. The
+// configuration's tree ends here, before the new text is read, so the two trees are never held
+// at once.
 EditorResult splice_configuration(std::string_view configuration, const KeyPointer& key, const YamlValue* value) {
-    Result<YamlDocument> document = parse_yaml_document(configuration);
+    Result<YamlDocument> document = parse_yaml_document_for_key(configuration, key);
     if (!document) return forward_error(document);
 
     YamlEditPlan plan{configuration, *document, value, line_break_of(configuration), {}, {}, {}, {}};

@@ -35,11 +35,12 @@ std::string describe_node(const YamlDocument& document, YamlNodeIndex index, Chi
     return out.str();
 }
 
-// Everything the walk of `key` reads, written out: each mapping passed, the lookup's outcome at
-// each step and, at the key, every node of the value's subtree.
+// Everything an edit of `key` reads, written out: every alias, each mapping passed, the lookup's
+// outcome at each step and, at the key, every node of the value's subtree.
 std::string describe_lookup(const Result<YamlDocument>& document, const KeyPointer& key, std::string_view text) {
     if (!document) return describe_error(document.error());
     std::ostringstream out;
+    for (const YamlAliasUse alias : document->aliases()) out << "alias at " << alias.start << " of " << alias.target << "\n";
     std::optional<YamlNodeIndex> current = document->root();
     for (const std::string& segment : key) {
         if (!current) return out.str() + "no root";
@@ -80,6 +81,7 @@ TEST(YamlDocumentForKey, AgreesWithTheWholeDocument) {
         {"path through a scalar", "a: 1\n", {"a", "b"}},
         {"path through a sequence", "a: [1, 2]\n", {"a", "b"}},
         {"path through an alias", "x: &m {b: 1}\na: *m\n", {"a", "b"}},
+        {"aliases inside collections off the path", "p: &m {a: &n 1}\nq: [{r: *m}, [*n]]\n", {"p", "a"}},
         {"root is a sequence", "- a\n- b\n", {"a"}},
         {"root is a scalar", "text\n", {"a"}},
         {"empty text", "", {"a"}},
