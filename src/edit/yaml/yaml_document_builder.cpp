@@ -137,23 +137,28 @@ private:
         return node;
     }
 
-    std::uint32_t define_anchor(std::string_view name) {
+    // Rare, and kept out of line so that the common path of every node stays short.
+    [[gnu::noinline]] std::uint32_t define_anchor(std::string_view name) {
         const std::uint32_t identifier = ++anchors_defined_;
         anchors_.insert_or_assign(std::string(name), identifier);
         return identifier;
     }
 
     Result<bool> scalar(const YamlEvent& event) {
+        const Keep keep = keep_of_next_child();
+        // A scalar that is not stored only counts as a child, and its anchor is known to aliases.
+        if (keep == Keep::none) {
+            if (!event.anchor.empty()) define_anchor(event.anchor);
+            OpenCollection& parent = open_.back();
+            ++parent.child_count;
+            parent.last_child_end = offset(event.end);
+            return true;
+        }
         if (event.text.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(cannot_preserve());
         Extra extra;
         YamlNode node = spanned(event, YamlNodeKind::scalar, extra);
         node.plain = event.plain;
         node.size = static_cast<std::uint32_t>(event.text.size());
-        const Keep keep = keep_of_next_child();
-        if (keep == Keep::none) {
-            node.size = 0;
-            return finish_node(node, extra, keep);
-        }
         match_path_key(event.text);
         // Most scalars are their own source bytes (plain, on one line); only the others are copied.
         if (text_.substr(node.start, node.end - node.start) == event.text) {
