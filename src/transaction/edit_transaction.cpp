@@ -169,9 +169,9 @@ Result<TemporaryFile> write_temporary(FileSystem& file_system, const DirectoryGu
 
 // Writes the new text beside the configuration file and checks that the configuration is
 // unchanged while the verification runs, and publishes once all have passed. A failed
-// verification is reported before anything the writing met, as if it had run first. The temporary file is removed on every failure, and it is removed and
-// closed before the second reader is closed: the two are declared in the reverse order of their
-// release.
+// verification is reported before anything the writing met, as if it had run first. The
+// temporary file is removed on every failure, and it is removed and closed before the second
+// reader is closed: the two are declared in the reverse order of their release.
 Result<void> write_and_publish(FileSystem& file_system, const DirectoryGuard& guard, const ValidatedPath& target,
                                std::optional<Configuration>& configuration, const PreparedEdit& edit,
                                BackgroundVerification& verification) {
