@@ -166,6 +166,20 @@ private:
         return {};
     }
 
+    // A bare key followed by " = ", the common form, read in one step; blanks after it are
+    // skipped. False when the key is written otherwise, and nothing was read.
+    bool read_bare_key_and_equals() {
+        const std::size_t end = skip_bare_key(text_, pos_);
+        if (end == pos_ || text_.substr(end, 3) != " = ") return false;
+        segments_.clear();
+        segments_.push_back(KeySegment{.key = text_.substr(pos_, end - pos_),
+                                       .start = static_cast<std::uint32_t>(pos_),
+                                       .end = static_cast<std::uint32_t>(end)});
+        pos_ = end + 3;
+        skip_blanks();
+        return true;
+    }
+
     // [table] or [[array of tables]]; returns the table that the following entries go into.
     Scan<std::uint32_t> parse_header() {
         const std::size_t start = pos_;
@@ -187,6 +201,7 @@ private:
     // key = and everything up to the value: the entry that will hold the value.
     Scan<std::uint32_t> parse_key_head(std::uint32_t table) {
         const std::size_t start = pos_;
+        if (read_bare_key_and_equals()) return tables_.define_key(table, segments_, start);
         const Scan<void> key = parse_key();
         if (!key) return std::unexpected(key.error());
         if (char_at(text_, pos_) != '=') return refuse_at(pos_);

@@ -2,6 +2,7 @@
 #include "edit/toml/toml_string.hpp"
 
 #include <array>
+#include <optional>
 
 #include "edit/utf8.hpp"
 
@@ -192,6 +193,34 @@ private:
     bool decoded_ = false;
 };
 
+// The end of the run of ordinary characters of a one-line string from `pos`: the first byte
+// that is a stop of `quoting`, or the end of the text.
+std::size_t skip_one_line_run(std::string_view text, std::size_t pos, Quoting quoting) {
+    const char delimiter = quoting == Quoting::basic ? '"' : '\'';
+    while (pos + 8 <= text.size()) {
+        const std::uint64_t word = load_word(text.data() + pos);
+        std::uint64_t stops = control_bytes(word) | bytes_equal_to(word, delimiter);
+        if (quoting == Quoting::basic) stops |= bytes_equal_to(word, '\\');
+        if (stops != 0) return pos + first_flagged(stops);
+        pos += 8;
+    }
+    const std::array<bool, 256>& stops = quoting == Quoting::basic ? basic_stops : literal_stops;
+    while (pos < text.size() && !stops[static_cast<unsigned char>(text[pos])]) ++pos;
+    return pos;
+}
+
+// A one-line string without escapes or tabs, the common case: its text is the slice between
+// the quotes. None when the run stops elsewhere, and the full scanner reads the string.
+std::optional<StringScan> scan_plain_one_line(std::string_view text, std::size_t pos, Quoting quoting) {
+    const std::size_t content_start = pos + 1;
+    const std::size_t stop = skip_one_line_run(text, content_start, quoting);
+    const char delimiter = quoting == Quoting::basic ? '"' : '\'';
+    if (stop >= text.size() || text[stop] != delimiter) return std::nullopt;
+    return StringScan{.end = stop + 1,
+                      .decoded_in = DecodedIn::source,
+                      .source = text.substr(content_start, stop - content_start)};
+}
+
 }  // namespace
 
 Scan<StringScan> scan_toml_string(std::string_view text, std::size_t pos, MultiLineStrings multi_line,
@@ -200,6 +229,10 @@ Scan<StringScan> scan_toml_string(std::string_view text, std::size_t pos, MultiL
     const Quoting quoting = quote == '"' ? Quoting::basic : Quoting::literal;
     const bool tripled = multi_line == MultiLineStrings::allowed && char_at(text, pos + 1) == quote &&
                          char_at(text, pos + 2) == quote;
+    if (!tripled) {
+        const std::optional<StringScan> plain = scan_plain_one_line(text, pos, quoting);
+        if (plain) return *plain;
+    }
     StringScanner scanner(text, pos, quoting, tripled ? Lines::multiple : Lines::single, buffer);
     return scanner.scan();
 }
