@@ -170,7 +170,10 @@ private:
     // skipped. False when the key is written otherwise, and nothing was read.
     bool read_bare_key_and_equals() {
         const std::size_t end = skip_bare_key(text_, pos_);
-        if (end == pos_ || text_.substr(end, 3) != " = ") return false;
+        if (end == pos_ || end + 3 > text_.size() || text_[end] != ' ' || text_[end + 1] != '=' ||
+            text_[end + 2] != ' ') {
+            return false;
+        }
         segments_.clear();
         segments_.push_back(KeySegment{.key = text_.substr(pos_, end - pos_),
                                        .start = static_cast<std::uint32_t>(pos_),

@@ -25,11 +25,17 @@ void TableBuilder::keep_key(const KeySegment& segment, EntryNode& entry) {
 
 std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind,
                                       std::uint32_t item) {
+    return add_written_entry(table, segment, segment.start, kind, item);
+}
+
+std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
+                                              std::uint32_t written_key_start, TomlItemKind kind,
+                                              std::uint32_t item) {
     EntryNode entry;
     keep_key(segment, entry);
     entry.key_start = segment.start;
     entry.key_end = segment.end;
-    entry.written_key_start = segment.start;
+    entry.written_key_start = written_key_start;
     entry.next = no_index;
     entry.item = item;
     entry.item_kind = kind;
@@ -151,11 +157,11 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
                 ValueNode value = blank_value_node(TomlValueKind::inline_table);
                 value.dotted = true;
                 value.table = child;
-                add_written_entry(table, segment, key.front(), TomlItemKind::value, store_.values.push(value));
+                add_written_entry(table, segment, key.front().start, TomlItemKind::value, store_.values.push(value));
                 table = child;
             } else {
                 const std::uint32_t child = new_table(TableOrigin::dotted);
-                add_written_entry(table, segment, key.front(), TomlItemKind::table, child);
+                add_written_entry(table, segment, key.front().start, TomlItemKind::table, child);
                 table = child;
             }
             continue;
@@ -187,14 +193,7 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
         table = entry.item;
     }
     if (store_.find_entry(table, key.back().key) != no_index) return refuse_at(error_offset);
-    return add_written_entry(table, key.back(), key.front(), TomlItemKind::none, no_index);
-}
-
-std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
-                                              const KeySegment& first, TomlItemKind kind, std::uint32_t item) {
-    const std::uint32_t entry = add_entry(table, segment, kind, item);
-    store_.entries[entry].written_key_start = first.start;
-    return entry;
+    return add_written_entry(table, key.back(), key.front().start, TomlItemKind::none, no_index);
 }
 
 }  // namespace vellumtide::toml_detail

@@ -48,8 +48,8 @@ public:
     std::uint32_t add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind, std::uint32_t item);
 
 private:
-    // An entry made by a dotted key whose first part is `first`.
-    std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, const KeySegment& first,
+    // An entry made by a key whose whole text (all its dotted parts) starts at `written_key_start`.
+    std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, std::uint32_t written_key_start,
                                     TomlItemKind kind, std::uint32_t item);
     Scan<std::uint32_t> descend_for_header(std::span<const KeySegment> path, std::size_t error_offset);
     // Records where the decoded key of `segment` lies, copying it when the parser decoded it.
