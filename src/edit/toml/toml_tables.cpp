@@ -8,19 +8,22 @@ std::uint32_t TableBuilder::new_table(TableOrigin origin) {
     return store_.tables.push(empty_table_node(origin));
 }
 
-void TableBuilder::keep_key(const KeySegment& segment, EntryNode& entry) {
+KeyText TableBuilder::key_text_of(const KeySegment& segment) const {
     switch (segment.place) {
-        case DecodedPlace::document_text:
-            entry.key_text = KeyText::document;
-            entry.key_offset = static_cast<std::uint32_t>(segment.key.data() - store_.source.data());
-            break;
+        case DecodedPlace::document_text: {
+            const char first = store_.source[segment.start];
+            return first == '"' || first == '\'' ? KeyText::quoted : KeyText::bare;
+        }
         case DecodedPlace::scratch:
-            entry.key_text = KeyText::decoded;
-            entry.key_offset = static_cast<std::uint32_t>(store_.decoded_keys.size());
-            store_.decoded_keys.append(segment.key);
-            break;
+            return KeyText::decoded;
     }
-    entry.key_size = static_cast<std::uint32_t>(segment.key.size());
+    return KeyText::bare;
+}
+
+void TableBuilder::keep_key(std::uint32_t entry, const KeySegment& segment) {
+    const KeyText key_text = key_text_of(segment);
+    store_.entries[entry].key_text = key_text;
+    if (key_text == KeyText::decoded) store_.decoded_keys.add(entry, segment.key);
 }
 
 std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind,
@@ -31,15 +34,14 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
 std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
                                               std::uint32_t written_key_start, TomlItemKind kind,
                                               std::uint32_t item) {
-    EntryNode entry;
-    keep_key(segment, entry);
-    entry.key_start = segment.start;
-    entry.key_end = segment.end;
-    entry.written_key_start = written_key_start;
-    entry.next = no_index;
-    entry.item = item;
-    entry.item_kind = kind;
-    const std::uint32_t index = store_.entries.push(entry);
+    const std::uint32_t index = store_.entries.push(EntryNode{.key_start = segment.start,
+                                                              .key_end = segment.end,
+                                                              .written_key_start = written_key_start,
+                                                              .next = no_index,
+                                                              .item = item,
+                                                              .item_kind = kind,
+                                                              .key_text = key_text_of(segment)});
+    if (segment.place == DecodedPlace::scratch) store_.decoded_keys.add(index, segment.key);
     TableNode& owner = store_.tables[table];
     if (owner.last_entry == no_index) {
         owner.first_entry = index;
@@ -108,8 +110,10 @@ Scan<std::uint32_t> TableBuilder::define_table(std::span<const KeySegment> key, 
     node.has_range = true;
     node.start = header.start;
     node.end = header.end;
+    // The table's key is now the one of its own header, written perhaps in another form.
     entry.key_start = last.start;
     entry.key_end = last.end;
+    keep_key(found, last);
     return entry.item;
 }
 

@@ -52,8 +52,10 @@ private:
     std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, std::uint32_t written_key_start,
                                     TomlItemKind kind, std::uint32_t item);
     Scan<std::uint32_t> descend_for_header(std::span<const KeySegment> path, std::size_t error_offset);
-    // Records where the decoded key of `segment` lies, copying it when the parser decoded it.
-    void keep_key(const KeySegment& segment, EntryNode& entry);
+    // Records how the decoded key of `entry`, written as `segment`, is found, copying it when
+    // the parser decoded it.
+    void keep_key(std::uint32_t entry, const KeySegment& segment);
+    [[nodiscard]] KeyText key_text_of(const KeySegment& segment) const;
 
     TomlStore& store_;
 };
