@@ -57,14 +57,23 @@ std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegm
 }
 
 // Walks the header's path up to its last part: missing tables become implicit, an array of
-// tables stands for its last table, values cannot be entered.
+// tables stands for its last table, values cannot be entered. The parts that repeat those of
+// the header before lead where they led then: the lines between two headers add entries only
+// to the last header's table and below it, never to the tables on its path.
 Scan<std::uint32_t> TableBuilder::descend_for_header(std::span<const KeySegment> path, std::size_t error_offset) {
     std::uint32_t table = 0;
-    for (const KeySegment& segment : path) {
+    std::size_t depth = 0;
+    while (depth < path.size() && depth < last_header_.size() &&
+           store_.key_of(last_header_[depth].entry) == path[depth].key) {
+        table = last_header_[depth].table;
+        ++depth;
+    }
+    last_header_.resize(depth);
+    for (const KeySegment& segment : path.subspan(depth)) {
         const std::uint32_t found = store_.find_entry(table, segment.key);
         if (found == no_index) {
             const std::uint32_t child = new_table(TableOrigin::implicit);
-            add_entry(table, segment, TomlItemKind::table, child);
+            last_header_.push_back(HeaderStep{add_entry(table, segment, TomlItemKind::table, child), child});
             table = child;
             continue;
         }
@@ -80,6 +89,7 @@ Scan<std::uint32_t> TableBuilder::descend_for_header(std::span<const KeySegment>
             case TomlItemKind::none:
                 return refuse_at(error_offset);
         }
+        last_header_.push_back(HeaderStep{found, table});
     }
     return table;
 }
@@ -95,7 +105,7 @@ Scan<std::uint32_t> TableBuilder::define_table(std::span<const KeySegment> key, 
         node.has_range = true;
         node.start = header.start;
         node.end = header.end;
-        add_entry(*parent, last, TomlItemKind::table, table);
+        last_header_.push_back(HeaderStep{add_entry(*parent, last, TomlItemKind::table, table), table});
         return table;
     }
     EntryNode& entry = store_.entries[found];
@@ -114,6 +124,7 @@ Scan<std::uint32_t> TableBuilder::define_table(std::span<const KeySegment> key, 
     entry.key_start = last.start;
     entry.key_end = last.end;
     keep_key(found, last);
+    last_header_.push_back(HeaderStep{found, entry.item});
     return entry.item;
 }
 
@@ -121,12 +132,12 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
     const Scan<std::uint32_t> parent = descend_for_header(key.first(key.size() - 1), header.start);
     if (!parent) return parent;
     const KeySegment& last = key.back();
-    const std::uint32_t found = store_.find_entry(*parent, last.key);
+    std::uint32_t found = store_.find_entry(*parent, last.key);
     std::uint32_t array = no_index;
     if (found == no_index) {
         array = store_.arrays_of_tables.push(ArrayOfTablesNode{
             .first_table = no_index, .last_table = no_index, .size = 0, .start = header.start, .end = header.end});
-        add_entry(*parent, last, TomlItemKind::array_of_tables, array);
+        found = add_entry(*parent, last, TomlItemKind::array_of_tables, array);
     } else if (store_.entries[found].item_kind == TomlItemKind::array_of_tables) {
         array = store_.entries[found].item;
     } else {
@@ -145,6 +156,7 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
     }
     tables.last_table = table;
     ++tables.size;
+    last_header_.push_back(HeaderStep{found, table});
     return table;
 }
 

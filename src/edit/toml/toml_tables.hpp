@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "edit/toml/toml_characters.hpp"
 #include "edit/toml/toml_store.hpp"
@@ -57,7 +58,14 @@ private:
     void keep_key(std::uint32_t entry, const KeySegment& segment);
     [[nodiscard]] KeyText key_text_of(const KeySegment& segment) const;
 
+    // A part of the last header: its entry and the table it led to.
+    struct HeaderStep {
+        std::uint32_t entry;
+        std::uint32_t table;
+    };
+
     TomlStore& store_;
+    std::vector<HeaderStep> last_header_;
 };
 
 }  // namespace vellumtide::toml_detail
