@@ -275,14 +275,17 @@ private:
     }
 
     Scan<void> place_scalar(ValueSlot slot) {
-        ValueNode node = blank_value_node(TomlValueKind::boolean);
+        // The scanner fills the node where it stays: a node made aside and copied would be read
+        // back whole right after its fields were written one by one, which stalls the copy.
+        const std::uint32_t value = store_.values.push(blank_value_node(TomlValueKind::boolean));
+        ValueNode& node = store_.values[value];
         const Scan<std::size_t> end = scan_toml_scalar(text_, pos_, store_, value_buffer_, node);
         if (!end) return std::unexpected(end.error());
         node.has_range = true;
         node.start = static_cast<std::uint32_t>(pos_);
         node.end = static_cast<std::uint32_t>(*end);
         pos_ = *end;
-        place(slot, store_.values.push(node));
+        place(slot, value);
         return {};
     }
 

@@ -2,7 +2,7 @@
 #include "edit/toml/toml_string.hpp"
 
 #include <array>
-#include <optional>
+#include <utility>
 
 #include "edit/utf8.hpp"
 
@@ -209,16 +209,12 @@ std::size_t skip_one_line_run(std::string_view text, std::size_t pos, Quoting qu
     return pos;
 }
 
-// A one-line string without escapes or tabs, the common case: its text is the slice between
-// the quotes. None when the run stops elsewhere, and the full scanner reads the string.
-std::optional<StringScan> scan_plain_one_line(std::string_view text, std::size_t pos, Quoting quoting) {
-    const std::size_t content_start = pos + 1;
-    const std::size_t stop = skip_one_line_run(text, content_start, quoting);
+// Whether the one-line string at `pos` holds no escapes or tabs, the common case: its text is
+// then the slice up to `stop`, the closing quote. Else the full scanner reads the string.
+bool is_plain_one_line(std::string_view text, std::size_t pos, Quoting quoting, std::size_t& stop) {
+    stop = skip_one_line_run(text, pos + 1, quoting);
     const char delimiter = quoting == Quoting::basic ? '"' : '\'';
-    if (stop >= text.size() || text[stop] != delimiter) return std::nullopt;
-    return StringScan{.end = stop + 1,
-                      .decoded_in = DecodedIn::source,
-                      .source = text.substr(content_start, stop - content_start)};
+    return stop < text.size() && text[stop] == delimiter;
 }
 
 }  // namespace
@@ -229,9 +225,11 @@ Scan<StringScan> scan_toml_string(std::string_view text, std::size_t pos, MultiL
     const Quoting quoting = quote == '"' ? Quoting::basic : Quoting::literal;
     const bool tripled = multi_line == MultiLineStrings::allowed && char_at(text, pos + 1) == quote &&
                          char_at(text, pos + 2) == quote;
-    if (!tripled) {
-        const std::optional<StringScan> plain = scan_plain_one_line(text, pos, quoting);
-        if (plain) return *plain;
+    std::size_t stop = 0;
+    if (!tripled && is_plain_one_line(text, pos, quoting, stop)) {
+        // Made in place: the result is read field by field right after.
+        return Scan<StringScan>(std::in_place, stop + 1, DecodedIn::source, text.substr(pos + 1, stop - pos - 1),
+                                std::size_t{0});
     }
     StringScanner scanner(text, pos, quoting, tripled ? Lines::multiple : Lines::single, buffer);
     return scanner.scan();
