@@ -162,6 +162,19 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
 
 Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<const KeySegment> key,
                                              std::size_t error_offset) {
+    if (key.size() > 1) {
+        const Scan<std::uint32_t> parent = descend_for_key(table, key, error_offset);
+        if (!parent) return parent;
+        table = *parent;
+    }
+    if (store_.find_entry(table, key.back().key) != no_index) return refuse_at(error_offset);
+    return add_written_entry(table, key.back(), key.front().start, TomlItemKind::none, no_index);
+}
+
+// Walks the first parts of a dotted key: missing tables are made, and only tables that dotted
+// keys made (or implicit ones) may be entered.
+Scan<std::uint32_t> TableBuilder::descend_for_key(std::uint32_t table, std::span<const KeySegment> key,
+                                                  std::size_t error_offset) {
     const TableOrigin origin = store_.tables[table].origin;
     const bool in_inline_table = origin == TableOrigin::inline_literal || origin == TableOrigin::inline_dotted;
     for (const KeySegment& segment : key.first(key.size() - 1)) {
@@ -208,8 +221,7 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
         }
         table = entry.item;
     }
-    if (store_.find_entry(table, key.back().key) != no_index) return refuse_at(error_offset);
-    return add_written_entry(table, key.back(), key.front().start, TomlItemKind::none, no_index);
+    return table;
 }
 
 }  // namespace vellumtide::toml_detail

@@ -52,6 +52,7 @@ private:
     // An entry made by a key whose whole text (all its dotted parts) starts at `written_key_start`.
     std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, std::uint32_t written_key_start,
                                     TomlItemKind kind, std::uint32_t item);
+    Scan<std::uint32_t> descend_for_key(std::uint32_t table, std::span<const KeySegment> key, std::size_t error_offset);
     Scan<std::uint32_t> descend_for_header(std::span<const KeySegment> path, std::size_t error_offset);
     // Records how the decoded key of `entry`, written as `segment`, is found, copying it when
     // the parser decoded it.
