@@ -116,6 +116,11 @@ inline constexpr std::uint64_t highs = 0x8080808080808080ULL;
     return -1;
 }
 
+// The text from `start` to `end`, both already known to lie within it.
+[[nodiscard]] inline std::string_view slice(std::string_view text, std::size_t start, std::size_t end) {
+    return {text.data() + start, end - start};
+}
+
 [[nodiscard]] inline char char_at(std::string_view text, std::size_t pos) { return pos < text.size() ? text[pos] : '\0'; }
 
 }  // namespace vellumtide::toml_detail

@@ -159,7 +159,7 @@ private:
         } else {
             pos_ = skip_bare_key(text_, pos_);
             if (pos_ == start) return refuse_at(start);
-            segment.key = text_.substr(start, pos_ - start);
+            segment.key = slice(text_, start, pos_);
         }
         segment.end = static_cast<std::uint32_t>(pos_);
         segments_.push_back(segment);
@@ -175,7 +175,7 @@ private:
             return false;
         }
         segments_.clear();
-        segments_.push_back(KeySegment{.key = text_.substr(pos_, end - pos_),
+        segments_.push_back(KeySegment{.key = slice(text_, pos_, end),
                                        .start = static_cast<std::uint32_t>(pos_),
                                        .end = static_cast<std::uint32_t>(end)});
         pos_ = end + 3;

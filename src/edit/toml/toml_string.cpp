@@ -108,7 +108,7 @@ private:
         StringScan result{.end = end};
         if (!decoded_) {
             result.decoded_in = DecodedIn::source;
-            result.source = text_.substr(run_start_, content_end - run_start_);
+            result.source = slice(text_, run_start_, content_end);
         } else {
             flush_run(content_end);
             result.decoded_in = DecodedIn::buffer;
@@ -228,7 +228,7 @@ Scan<StringScan> scan_toml_string(std::string_view text, std::size_t pos, MultiL
     std::size_t stop = 0;
     if (!tripled && is_plain_one_line(text, pos, quoting, stop)) {
         // Made in place: the result is read field by field right after.
-        return Scan<StringScan>(std::in_place, stop + 1, DecodedIn::source, text.substr(pos + 1, stop - pos - 1),
+        return Scan<StringScan>(std::in_place, stop + 1, DecodedIn::source, slice(text, pos + 1, stop),
                                 std::size_t{0});
     }
     StringScanner scanner(text, pos, quoting, tripled ? Lines::multiple : Lines::single, buffer);
