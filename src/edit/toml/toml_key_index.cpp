@@ -121,7 +121,7 @@ void TomlStore::clear() {
     values.clear();
     arrays_of_tables.clear();
     datetimes.clear();
-    strings = StringPool();
+    strings.clear();
     decoded_strings.clear();
     decoded_keys.clear();
     key_indices.clear();
