@@ -116,6 +116,7 @@ private:
 
     // A simple or dotted key at `pos_`, with blanks around the dots; leaves blanks after it read.
     Scan<void> parse_key() {
+        if (read_bare_dotted_key()) return {};
         segments_.clear();
         key_buffer_.clear();
         bool decoded = false;
@@ -137,6 +138,28 @@ private:
             segments_[i].key = std::string_view(key_buffer_).substr(start, end - start);
         }
         return {};
+    }
+
+    // A key of bare parts joined by dots without blanks, the common form of headers and dotted
+    // keys, read in one pass; blanks after it are skipped. False when the key is written
+    // otherwise, and nothing was read.
+    bool read_bare_dotted_key() {
+        segments_.clear();
+        std::size_t start = pos_;
+        while (true) {
+            const std::size_t end = skip_bare_key(text_, start);
+            if (end == start) return false;
+            segments_.push_back(KeySegment{.key = slice(text_, start, end),
+                                           .start = static_cast<std::uint32_t>(start),
+                                           .end = static_cast<std::uint32_t>(end)});
+            if (char_at(text_, end) != '.') {
+                const std::size_t after = toml_detail::skip_blanks(text_, end);
+                if (char_at(text_, after) == '.') return false;
+                pos_ = after;
+                return true;
+            }
+            start = end + 1;
+        }
     }
 
     Scan<void> parse_simple_key() {
