@@ -123,7 +123,7 @@ private:
         while (true) {
             const Scan<void> segment = parse_simple_key();
             if (!segment) return segment;
-            decoded |= segments_.back().place == DecodedPlace::scratch;
+            decoded |= segments_.back().form == KeyText::decoded;
             skip_blanks();
             if (char_at(text_, pos_) != '.') break;
             ++pos_;
@@ -132,7 +132,7 @@ private:
         // Keys decoded into the buffer are viewed only now, as the buffer may have grown meanwhile.
         if (!decoded) return {};
         for (std::size_t i = 0; i < segments_.size(); ++i) {
-            if (segments_[i].place != DecodedPlace::scratch) continue;
+            if (segments_[i].form != KeyText::decoded) continue;
             const std::size_t start = segments_[i].scratch_start;
             const std::size_t end = i + 1 < segments_.size() ? segments_[i + 1].scratch_start : key_buffer_.size();
             segments_[i].key = std::string_view(key_buffer_).substr(start, end - start);
@@ -174,9 +174,10 @@ private:
             switch (scanned->decoded_in) {
                 case DecodedIn::source:
                     segment.key = scanned->source;
+                    segment.form = KeyText::quoted;
                     break;
                 case DecodedIn::buffer:
-                    segment.place = DecodedPlace::scratch;
+                    segment.form = KeyText::decoded;
                     break;
             }
         } else {

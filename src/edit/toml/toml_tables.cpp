@@ -8,22 +8,9 @@ std::uint32_t TableBuilder::new_table(TableOrigin origin) {
     return store_.tables.push(empty_table_node(origin));
 }
 
-KeyText TableBuilder::key_text_of(const KeySegment& segment) const {
-    switch (segment.place) {
-        case DecodedPlace::document_text: {
-            const char first = store_.source[segment.start];
-            return first == '"' || first == '\'' ? KeyText::quoted : KeyText::bare;
-        }
-        case DecodedPlace::scratch:
-            return KeyText::decoded;
-    }
-    return KeyText::bare;
-}
-
 void TableBuilder::keep_key(std::uint32_t entry, const KeySegment& segment) {
-    const KeyText key_text = key_text_of(segment);
-    store_.entries[entry].key_text = key_text;
-    if (key_text == KeyText::decoded) store_.decoded_keys.add(entry, segment.key);
+    store_.entries[entry].key_text = segment.form;
+    if (segment.form == KeyText::decoded) store_.decoded_keys.add(entry, segment.key);
 }
 
 std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind,
@@ -40,8 +27,8 @@ std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegm
                                                               .next = no_index,
                                                               .item = item,
                                                               .item_kind = kind,
-                                                              .key_text = key_text_of(segment)});
-    if (segment.place == DecodedPlace::scratch) store_.decoded_keys.add(index, segment.key);
+                                                              .key_text = segment.form});
+    if (segment.form == KeyText::decoded) store_.decoded_keys.add(index, segment.key);
     TableNode& owner = store_.tables[table];
     if (owner.last_entry == no_index) {
         owner.first_entry = index;

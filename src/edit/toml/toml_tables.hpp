@@ -11,17 +11,15 @@
 
 namespace vellumtide::toml_detail {
 
-// Where a decoded key lies: in the document's own text (stable), or in the parser's scratch
-// buffer (copied into the string pool when an entry keeps it).
-enum class DecodedPlace : std::uint8_t { document_text, scratch };
-
-// One part of a key as written: its decoded text and the range of its own text.
+// One part of a key as written: its decoded text and the range of its own text. A decoded key
+// lies in the parser's scratch buffer, and is copied into the store when an entry keeps it;
+// the others lie in the document's own text.
 struct KeySegment {
     std::string_view key;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     std::uint32_t scratch_start = 0;  // where a key decoded into the scratch buffer begins there
-    DecodedPlace place = DecodedPlace::document_text;
+    KeyText form = KeyText::bare;
 };
 
 struct HeaderSpan {
@@ -57,7 +55,6 @@ private:
     // Records how the decoded key of `entry`, written as `segment`, is found, copying it when
     // the parser decoded it.
     void keep_key(std::uint32_t entry, const KeySegment& segment);
-    [[nodiscard]] KeyText key_text_of(const KeySegment& segment) const;
 
     // A part of the last header: its entry and the table it led to.
     struct HeaderStep {
