@@ -167,31 +167,27 @@ Result<TemporaryFile> write_temporary(FileSystem& file_system, const DirectoryGu
     return temporary;
 }
 
-// Writes the new text beside the configuration file while the verification runs, and publishes
-// it once both have passed. A failed verification is reported before anything the writing met,
-// as if it had run first. The temporary file is removed on every failure, and it is removed and
-// closed before the second reader is closed: the two are declared in the reverse order of their
-// release.
+// Writes the new text beside the configuration file and checks that the configuration is
+// unchanged while the verification runs, and publishes once all have passed. A failed
+// verification is reported before anything the writing met, as if it had run first. The
+// temporary file is removed on every failure, and it is removed and closed before the second
+// reader is closed: the two are declared in the reverse order of their release.
 Result<void> write_and_publish(FileSystem& file_system, const DirectoryGuard& guard, const ValidatedPath& target,
                                std::optional<Configuration>& configuration, const PreparedEdit& edit,
                                BackgroundVerification& verification) {
-    std::unique_ptr<ReadingHandle> second_reader;
+    Result<std::unique_ptr<ReadingHandle>> second_reader{nullptr};
     Result<TemporaryFile> temporary = write_temporary(file_system, guard, target, configuration, edit);
+    if (temporary && configuration) second_reader = verify_unchanged(file_system, guard, target, *configuration);
     Result<void> verified = verification.wait();
     if (!verified) return verified;
     if (!temporary) return forward_error(temporary);
+    if (!second_reader) return forward_error(second_reader);
 
-    if (configuration) {
-        Result<std::unique_ptr<ReadingHandle>> unchanged =
-            verify_unchanged(file_system, guard, target, *configuration);
-        if (!unchanged) return forward_error(unchanged);
-        second_reader = std::move(*unchanged);
-    }
     Result<void> guarded = file_system.recheck_guard(guard);
     if (!guarded) return guarded;
 
     const std::expected<void, OsErrorClass> published =
-        configuration ? publish_replacing(file_system, *temporary, guard, target, configuration->reader, second_reader)
+        configuration ? publish_replacing(file_system, *temporary, guard, target, configuration->reader, *second_reader)
                       : file_system.rename_temporary(temporary->handle(), guard, target, Replacement::no_replace);
     if (!published) return std::unexpected(publication_error(published.error()));
     temporary->keep();
