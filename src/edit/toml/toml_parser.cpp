@@ -79,6 +79,11 @@ private:
 
     // Blanks, an optional comment, then a line end or the end of the text.
     Scan<void> finish_line() {
+        // Most lines end right after their value.
+        if (char_at(text_, pos_) == '\n') {
+            ++pos_;
+            return {};
+        }
         skip_blanks();
         if (char_at(text_, pos_) == '#') {
             const Scan<void> comment = skip_comment();
