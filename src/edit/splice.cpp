@@ -1,9 +1,13 @@
-// Splice application in one pass, and the separator-comma scan.
+// Splice application, the copy made in parts at the same time, and the separator-comma scan.
 #include "edit/splice.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
 
 #include "edit/editor_contract.hpp"
+#include "edit/parallel_parts.hpp"
 #include "edit/utf8.hpp"
 
 namespace vellumtide {
@@ -12,6 +16,18 @@ namespace {
 bool fits(std::string_view text, const Splice& splice, std::uint64_t bound) {
     return splice.end <= bound && splice.start <= splice.end && is_character_boundary(text, splice.start) &&
            is_character_boundary(text, splice.end);
+}
+
+// Copies the bytes [offset, offset + length) of the pieces laid end to end to `out`.
+void copy_pieces(std::span<const std::string_view> pieces, std::size_t offset, std::size_t length, char* out) {
+    std::size_t piece_start = 0;
+    for (const std::string_view piece : pieces) {
+        const std::size_t piece_end = piece_start + piece.size();
+        const std::size_t from = std::max(offset, piece_start);
+        const std::size_t to = std::min(offset + length, piece_end);
+        if (from < to) std::memcpy(out + (from - offset), piece.data() + (from - piece_start), to - from);
+        piece_start = piece_end;
+    }
 }
 
 }  // namespace
@@ -23,21 +39,34 @@ Result<std::string> apply_splices(std::string_view text, SpliceList splices) {
     // Checked from the last splice to the first, each must end at or before the start of the one after it.
     std::uint64_t bound = text.size();
     std::size_t added = 0;
+    std::size_t removed = 0;
     for (auto splice = splices.rbegin(); splice != splices.rend(); ++splice) {
         if (!fits(text, *splice, bound)) return std::unexpected(cannot_preserve_configuration());
         bound = splice->start;
         added += splice->replacement.size();
+        removed += splice->end - splice->start;
     }
-    // Valid lists are ordered and disjoint, so the result is built front to back in one pass.
-    std::string result;
-    result.reserve(text.size() + added);
-    std::uint64_t copied = 0;
+    // Valid lists are ordered and disjoint: the result is the kept text and the replacements in
+    // turn, copied in parts at the same time.
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * splices.size() + 1);
+    std::uint64_t kept_from = 0;
     for (const Splice& splice : splices) {
-        result.append(text.substr(copied, splice.start - copied));
-        result.append(splice.replacement);
-        copied = splice.end;
+        pieces.push_back(text.substr(kept_from, splice.start - kept_from));
+        pieces.push_back(splice.replacement);
+        kept_from = splice.end;
     }
-    result.append(text.substr(copied));
+    pieces.push_back(text.substr(kept_from));
+    // The size given to the filling call may be the larger capacity, so the one asked for is used.
+    const std::size_t size = text.size() - removed + added;
+    std::string result;
+    result.resize_and_overwrite(size, [&](char* data, std::size_t) {
+        (void)run_in_parts(size, [&](std::size_t offset, std::size_t length) {
+            copy_pieces(pieces, offset, length, data + offset);
+            return PartOutcome::complete;
+        });
+        return size;
+    });
     return result;
 }
 

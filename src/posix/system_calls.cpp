@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "posix/parallel_parts.hpp"
+#include "edit/parallel_parts.hpp"
 #include "posix/unique_descriptor.hpp"
 
 namespace vellumtide::posix {
@@ -96,7 +96,9 @@ std::optional<std::string> read_all_from_start(int descriptor) {
     // The size the file reports is read straight into the buffer, which is not zero-filled first.
     std::string bytes;
     bool failed = false;
-    bytes.resize_and_overwrite(reported_size(descriptor), [&](char* data, std::size_t size) {
+    // The size given to the filling call may be the larger capacity, so the one asked for is used.
+    const std::size_t size = reported_size(descriptor);
+    bytes.resize_and_overwrite(size, [&](char* data, std::size_t) {
         const ssize_t count = read_start_in_parts(descriptor, data, size);
         failed = count < 0;
         return failed ? 0 : static_cast<std::size_t>(count);

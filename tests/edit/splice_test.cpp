@@ -46,6 +46,29 @@ TEST(ApplySplices, AppliesInSortedOrderAndRefusesOverlaps) {
     }
 }
 
+// A text long enough for the copy to run in parts: splices sit across and beside the part borders
+// of the result (a quarter, a half, three quarters), and every byte must land in its place.
+TEST(ApplySplices, ALargeTextIsCopiedWholeAcrossItsParts) {
+    std::string large((std::size_t{40} << 20) + 7, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    const std::size_t quarter = large.size() / 4;
+    SpliceList splices = {
+        {0, 3, "<start>"},
+        {quarter - 2, quarter + 5, std::string(1000, '1')},
+        {2 * quarter, 2 * quarter, "inserted at the half"},
+        {3 * quarter - 100, 3 * quarter + 100, ""},
+        {large.size() - 1, large.size(), "<end>"},
+    };
+    std::string expected = large;
+    for (auto splice = splices.rbegin(); splice != splices.rend(); ++splice) {
+        expected.replace(splice->start, splice->end - splice->start, splice->replacement);
+    }
+    const Result<std::string> result = apply_splices(large, std::move(splices));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->size(), expected.size());
+    EXPECT_TRUE(*result == expected);
+}
+
 TEST(ApplySplices, RefusesACutInsideACharacter) {
     EXPECT_FALSE(apply_splices("a\xC3\xA9z", {{2, 3, ""}}).has_value());
     EXPECT_FALSE(apply_splices("a\xC3\xA9z", {{1, 2, ""}}).has_value());

@@ -1,11 +1,12 @@
-// Work on a large range split into a few parts that run at the same time: the kernel copies a
-// large file into fresh memory several times faster on a few threads than on one.
+// Work on a large range split into a few parts that run at the same time: most of the cost of
+// filling a large fresh buffer is the kernel handing out its pages, which a few threads do
+// several times faster than one.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 
-namespace vellumtide::posix {
+namespace vellumtide {
 
 // What the work on one part found.
 enum class PartOutcome { complete, incomplete, failed };
@@ -17,4 +18,4 @@ enum class PartOutcome { complete, incomplete, failed };
 [[nodiscard]] PartOutcome run_in_parts(std::size_t size,
                                        const std::function<PartOutcome(std::size_t offset, std::size_t length)>& work);
 
-}  // namespace vellumtide::posix
+}  // namespace vellumtide

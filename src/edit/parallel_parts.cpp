@@ -1,6 +1,6 @@
 // The parts run through std::async, whose futures join their threads when they go: no thread
 // of a part outlives the call.
-#include "posix/parallel_parts.hpp"
+#include "edit/parallel_parts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <system_error>
 
-namespace vellumtide::posix {
+namespace vellumtide {
 namespace {
 
 // Below this a part is not worth a thread; above 4 parts the copies no longer get faster.
@@ -51,4 +51,4 @@ PartOutcome run_in_parts(std::size_t size,
     return outcome;
 }
 
-}  // namespace vellumtide::posix
+}  // namespace vellumtide
