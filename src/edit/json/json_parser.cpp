@@ -9,15 +9,14 @@
 namespace vellumtide {
 namespace {
 
-// What the parser looks for next.
-enum class Expect { value, after_value };
-
 // A container not yet closed: its node, and its kind, kept here so that the step after each of
 // its values need not reach into the arena.
 struct OpenContainer {
     std::uint32_t index;
     JsonKind kind;
 };
+
+constexpr std::size_t failed = JsonTokenizer::failed;
 
 class JsonParser {
 public:
@@ -32,42 +31,31 @@ public:
     }
 
 private:
-    // Returns false after recording the failure in the tokenizer.
+    // Alternates between a value and what follows it (commas, member names, closing brackets)
+    // until the root value is complete. Returns false after recording the failure.
     bool parse() {
-        if (text_.size() > JsonNode::max_offset) {
-            tokenizer_.fail(JsonNode::max_offset);
-            return false;
-        }
+        if (text_.size() > JsonNode::max_offset) return failed_at(JsonNode::max_offset);
         std::size_t at = tokenizer_.skip_gap(0);
-        if (at == JsonTokenizer::failed) return false;
+        if (at == failed) return false;
         if (at == text_.size()) return true;
-        expect_ = Expect::value;
         for (;;) {
-            switch (expect_) {
-                case Expect::value:
-                    at = parse_value(at);
-                    break;
-                case Expect::after_value:
-                    if (open_.empty()) return finish(at);
-                    at = parse_after_value(at);
-                    break;
-            }
-            if (at == JsonTokenizer::failed) return false;
+            at = read_value(at);
+            if (at == failed) return false;
+            at = read_to_next_value(at);
+            if (at == failed) return false;
+            if (open_.empty()) return finish(at);
         }
     }
 
-    // At the start of a value. A scalar is read whole; a container is opened and, unless it is
-    // empty, left open with its first member name read.
-    std::size_t parse_value(std::size_t at) {
-        if (at >= text_.size()) return tokenizer_.fail(at);
-        expect_ = Expect::after_value;
-        switch (text_[at]) {
-            case '{': return open_container(at, JsonKind::object, '}');
-            case '[': return open_container(at, JsonKind::array, ']');
+    // At the start of a value: a scalar is read whole; a bracket opens its container.
+    std::size_t read_value(std::size_t at) {
+        switch (tokenizer_.byte(at)) {
+            case '{': return open_container(at, JsonKind::object);
+            case '[': return open_container(at, JsonKind::array);
             case '"': return add_string(at);
-            case 't': return add_scalar(at, tokenizer_.scan_keyword(at, "true"), JsonKind::boolean);
-            case 'f': return add_scalar(at, tokenizer_.scan_keyword(at, "false"), JsonKind::boolean);
-            case 'n': return add_scalar(at, tokenizer_.scan_keyword(at, "null"), JsonKind::null);
+            case 't': return add_scalar(at, tokenizer_.scan_keyword(at, "true"));
+            case 'f': return add_scalar(at, tokenizer_.scan_keyword(at, "false"));
+            case 'n': return add_scalar(at, tokenizer_.scan_keyword(at, "null"));
             case '-':
             case '0':
             case '1':
@@ -78,82 +66,95 @@ private:
             case '6':
             case '7':
             case '8':
-            case '9': return add_scalar(at, tokenizer_.scan_number(at), JsonKind::number);
+            case '9': return add_scalar(at, tokenizer_.scan_number(at));
             default: return tokenizer_.fail(at);
         }
     }
 
-    std::size_t open_container(std::size_t at, JsonKind kind, char close) {
-        if (!has_room()) return tokenizer_.fail(at);
-        open_.push_back(OpenContainer{nodes_.push(JsonNode(at, 0, 0, kind)), kind});
-        const std::size_t next = tokenizer_.skip_gap(at + 1);
-        if (next == JsonTokenizer::failed) return next;
-        if (next < text_.size() && text_[next] == close) return close_container(next);
-        expect_ = Expect::value;
-        return kind == JsonKind::object ? parse_member_name(next) : next;
-    }
-
-    // After a value inside an open container: a comma and the next element or member, or the
-    // closing bracket.
-    std::size_t parse_after_value(std::size_t at) {
-        at = tokenizer_.skip_gap(at);
-        if (at == JsonTokenizer::failed) return at;
-        if (at >= text_.size()) return tokenizer_.fail(at);
-        const bool in_object = open_.back().kind == JsonKind::object;
-        const char c = text_[at];
-        if (c == ',') {
-            const std::size_t next = tokenizer_.skip_gap(at + 1);
-            if (next == JsonTokenizer::failed) return next;
-            expect_ = Expect::value;
-            return in_object ? parse_member_name(next) : next;
+    // After a value or an opening bracket: passes over commas and member names and closes the
+    // containers that end, up to the start of the next value; or, once the root is closed, to
+    // the offset after it.
+    std::size_t read_to_next_value(std::size_t at) {
+        while (!open_.empty()) {
+            at = tokenizer_.skip_gap(at);
+            if (at == failed) return failed;
+            const unsigned char c = tokenizer_.byte(at);
+            if (c == closing_bracket()) {
+                close_container(at);
+                just_opened_ = false;
+                ++at;
+                continue;
+            }
+            if (just_opened_) {
+                just_opened_ = false;
+            } else if (c == ',') {
+                at = tokenizer_.skip_gap(at + 1);
+                if (at == failed) return failed;
+            } else {
+                return tokenizer_.fail(at);
+            }
+            return in_object_ ? read_member_name(at) : at;
         }
-        if (c == (in_object ? '}' : ']')) return close_container(at);
-        return tokenizer_.fail(at);
+        return at;
     }
 
-    // A member name, blank space, the colon and blank space; returns the offset of the value.
-    std::size_t parse_member_name(std::size_t at) {
-        if (at >= text_.size() || text_[at] != '"') return tokenizer_.fail(at);
-        const std::size_t name_end = add_string(at);
-        if (name_end == JsonTokenizer::failed) return name_end;
-        const std::size_t colon = tokenizer_.skip_gap(name_end);
-        if (colon == JsonTokenizer::failed) return colon;
-        if (colon >= text_.size() || text_[colon] != ':') return tokenizer_.fail(colon);
-        return tokenizer_.skip_gap(colon + 1);
+    std::size_t open_container(std::size_t at, JsonKind kind) {
+        if (!has_room()) return tokenizer_.fail(at);
+        open_.push_back(OpenContainer{nodes_.push(JsonNode(at, 0, 0)), kind});
+        in_object_ = kind == JsonKind::object;
+        just_opened_ = true;
+        return at + 1;
     }
 
-    std::size_t close_container(std::size_t at) {
+    void close_container(std::size_t at) {
         const std::uint32_t index = open_.back().index;
         nodes_[index].close(at + 1, nodes_.size() - index);
         open_.pop_back();
-        return at + 1;
+        in_object_ = !open_.empty() && open_.back().kind == JsonKind::object;
+    }
+
+    unsigned char closing_bracket() const { return in_object_ ? '}' : ']'; }
+
+    // A member name, blank space, the colon and blank space; returns the offset of the value.
+    std::size_t read_member_name(std::size_t at) {
+        if (tokenizer_.byte(at) != '"') return tokenizer_.fail(at);
+        std::size_t colon = add_string(at);
+        if (colon == failed) return failed;
+        if (tokenizer_.byte(colon) != ':') {
+            colon = tokenizer_.skip_gap(colon);
+            if (colon == failed) return failed;
+            if (tokenizer_.byte(colon) != ':') return tokenizer_.fail(colon);
+        }
+        return tokenizer_.skip_gap(colon + 1);
     }
 
     std::size_t add_string(std::size_t at) {
         if (!has_room()) return tokenizer_.fail(at);
         const ScannedString scanned = tokenizer_.scan_string(at);
-        if (scanned.end == JsonTokenizer::failed) return scanned.end;
+        if (scanned.end == failed) return failed;
         const std::uint32_t extra = scanned.escapes == StringEscapes::present ? 1 : 0;
-        nodes_.push(JsonNode(at, scanned.end, extra, JsonKind::string));
+        nodes_.push(JsonNode(at, scanned.end, extra));
         return scanned.end;
     }
 
-    std::size_t add_scalar(std::size_t at, std::size_t end, JsonKind kind) {
-        if (end == JsonTokenizer::failed) return end;
+    std::size_t add_scalar(std::size_t at, std::size_t end) {
+        if (end == failed) return failed;
         if (!has_room()) return tokenizer_.fail(at);
-        nodes_.push(JsonNode(at, end, 0, kind));
+        nodes_.push(JsonNode(at, end, 0));
         return end;
     }
 
     // After the root value only blank space and comments may follow.
     bool finish(std::size_t at) {
         at = tokenizer_.skip_gap(at);
-        if (at == JsonTokenizer::failed) return false;
-        if (at != text_.size()) {
-            tokenizer_.fail(at);
-            return false;
-        }
+        if (at == failed) return false;
+        if (at != text_.size()) return failed_at(at);
         return true;
+    }
+
+    bool failed_at(std::size_t offset) {
+        tokenizer_.fail(offset);
+        return false;
     }
 
     bool has_room() const { return nodes_.size() < JsonNodeArena::max_size; }
@@ -161,8 +162,9 @@ private:
     std::string_view text_;
     JsonTokenizer tokenizer_;
     JsonNodeArena nodes_;
-    Expect expect_ = Expect::value;
     std::vector<OpenContainer> open_;  // innermost last
+    bool in_object_ = false;           // the innermost open container is an object
+    bool just_opened_ = false;         // the last token read was an opening bracket
 };
 
 }  // namespace
