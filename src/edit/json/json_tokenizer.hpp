@@ -38,8 +38,9 @@ public:
     // Passes over blank space and, when allowed, comments. Returns the offset of the next token
     // (or the text's size). A comment where none is allowed fails at its first slash.
     [[nodiscard]] std::size_t skip_gap(std::size_t from) {
-        // Most tokens follow the previous one directly.
-        const unsigned char c = byte(from);
+        // Most tokens follow the previous one directly or after one space.
+        unsigned char c = byte(from);
+        if (c == ' ') c = byte(++from);
         if (c > ' ' && c != '/') return from;
         for (;;) {
             from = skip_json_blank(text_, from);
@@ -55,7 +56,7 @@ public:
         std::size_t at = find_string_special(text_, start + 1);
         if (byte(at) == '"') return {at + 1, StringEscapes::absent};
         while (byte(at) == '\\') {
-            at = scan_escape(at);
+            at = is_single_character_escape(byte(at + 1)) ? at + 2 : scan_escape(at);
             if (at == failed) return {failed, StringEscapes::present};
             at = find_string_special(text_, at);
         }
@@ -107,6 +108,11 @@ private:
     std::size_t skip_comment(std::size_t slash);
     // Checks the escape whose backslash is at `at`; returns the offset after it.
     std::size_t scan_escape(std::size_t at);
+
+    // The escapes of one character after the backslash (all but "\\u").
+    static bool is_single_character_escape(unsigned char c) {
+        return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't';
+    }
 
     static bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
