@@ -2,6 +2,7 @@
 // read without recursion; the nodes go straight into the document's arena.
 #include "edit/json/json_parser.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "edit/json/json_tokenizer.hpp"
@@ -17,6 +18,10 @@ struct OpenContainer {
 };
 
 constexpr std::size_t failed = JsonTokenizer::failed;
+
+// Every node starts at a byte of its own, so a text of this size fits both the offsets of a
+// node and the indexes of the arena; longer texts are refused at this offset.
+constexpr std::size_t longest_text = std::min<std::size_t>(JsonNode::max_offset, JsonNodeArena::max_size);
 
 class JsonParser {
 public:
@@ -34,7 +39,7 @@ private:
     // Alternates between a value and what follows it (commas, member names, closing brackets)
     // until the root value is complete. Returns false after recording the failure.
     bool parse() {
-        if (text_.size() > JsonNode::max_offset) return failed_at(JsonNode::max_offset);
+        if (text_.size() > longest_text) return failed_at(longest_text);
         std::size_t at = tokenizer_.skip_gap(0);
         if (at == failed) return false;
         if (at == text_.size()) return true;
@@ -99,7 +104,6 @@ private:
     }
 
     std::size_t open_container(std::size_t at, JsonKind kind) {
-        if (!has_room()) return tokenizer_.fail(at);
         open_.push_back(OpenContainer{nodes_.push(JsonNode(at, 0, 0)), kind});
         in_object_ = kind == JsonKind::object;
         just_opened_ = true;
@@ -129,7 +133,6 @@ private:
     }
 
     std::size_t add_string(std::size_t at) {
-        if (!has_room()) return tokenizer_.fail(at);
         const ScannedString scanned = tokenizer_.scan_string(at);
         if (scanned.end == failed) return failed;
         const std::uint32_t extra = scanned.escapes == StringEscapes::present ? 1 : 0;
@@ -139,7 +142,6 @@ private:
 
     std::size_t add_scalar(std::size_t at, std::size_t end) {
         if (end == failed) return failed;
-        if (!has_room()) return tokenizer_.fail(at);
         nodes_.push(JsonNode(at, end, 0));
         return end;
     }
@@ -156,8 +158,6 @@ private:
         tokenizer_.fail(offset);
         return false;
     }
-
-    bool has_room() const { return nodes_.size() < JsonNodeArena::max_size; }
 
     std::string_view text_;
     JsonTokenizer tokenizer_;
