@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "child_launcher.hpp"
 
@@ -45,8 +48,10 @@ void report(benchmark::State& state, const Totals& totals, std::size_t text_size
 
 WholeEditSeconds measure_whole_edit(benchmark::State& state, const WholeEdit& whole_edit) {
     const std::string& ending = whole_edit.file_ending;
+    // One directory per benchmark process, so that two benchmarks run at once never share files.
     const std::filesystem::path directory =
-        std::filesystem::temp_directory_path() / ("vellumtide-" + ending + "-bench");
+        std::filesystem::temp_directory_path() /
+        ("vellumtide-" + ending + "-bench-" + std::to_string(static_cast<long>(::getpid())));
     std::filesystem::create_directories(directory);
     const std::string file = (directory / ("config." + ending)).string();
     const std::string copy = (directory / ("copy." + ending)).string();

@@ -24,8 +24,8 @@ Text strip_byte_order_mark(std::string_view bytes) {
     return {bytes, MarkPresence::absent};
 }
 
-EditorResult run_editor(Format format, std::string_view configuration, ConfigurationPresence presence,
-                        const KeyPointer& key, std::optional<std::string_view> value) {
+EditorOutcome run_editor(Format format, std::string_view configuration, ConfigurationPresence presence,
+                         const KeyPointer& key, std::optional<std::string_view> value) {
     switch (format) {
         case Format::json:
             return run_json_editor(configuration, key, value, CommentsAllowed::no, presence);
@@ -39,20 +39,19 @@ EditorResult run_editor(Format format, std::string_view configuration, Configura
     return std::unexpected(EditError::plain("unsupported format", ErrorInput::configuration));
 }
 
+std::string_view mark_text(MarkPresence mark) {
+    return mark == MarkPresence::present ? byte_order_mark : std::string_view{};
+}
+
 EditError configuration_too_large() {
     return EditError::plain("configuration is too large", ErrorInput::configuration);
 }
 
 }  // namespace
 
-Result<EditOutcome> run_edit_entry(Format format, std::optional<std::string_view> configuration,
-                                   const KeyPointer& key, std::optional<std::string_view> value) {
-    return run_edit_entry(format, configuration, key, value, max_text_size);
-}
-
-Result<EditOutcome> run_edit_entry(Format format, std::optional<std::string_view> configuration,
-                                   const KeyPointer& key, std::optional<std::string_view> value,
-                                   std::size_t size_limit) {
+Result<std::optional<PreparedEdit>> prepare_edit(Format format, std::optional<std::string_view> configuration,
+                                                 const KeyPointer& key, std::optional<std::string_view> value,
+                                                 std::size_t size_limit) {
     const ConfigurationPresence presence =
         configuration ? ConfigurationPresence::existed : ConfigurationPresence::absent;
     const Text old_text = strip_byte_order_mark(configuration.value_or(std::string_view{}));
@@ -72,13 +71,39 @@ Result<EditOutcome> run_edit_entry(Format format, std::optional<std::string_view
         }
     }
 
-    EditorResult edited = run_editor(format, old_text.bytes, presence, key, value_text);
+    EditorOutcome edited = run_editor(format, old_text.bytes, presence, key, value_text);
     if (!edited) return forward_error(edited);
-    if (!edited->has_value() || **edited == old_text.bytes) return EditOutcome{};
-    // A file this program would refuse to edit again is not written.
-    if ((*edited)->size() > size_limit) return std::unexpected(configuration_too_large());
-    if (old_text.mark == MarkPresence::present) edited->value().insert(0, byte_order_mark);
-    return EditOutcome{std::move(*edited)};
+    if (!edited->has_value()) return std::optional<PreparedEdit>{};
+    EditedText& new_text = **edited;
+    // An unchanged text or one too large to write ends here, after the verification it would have
+    // had, so that its refusal still comes first.
+    const bool unchanged = new_text.text == old_text.bytes;
+    if (unchanged || new_text.text.size() > size_limit) {
+        Result<void> verified = new_text.verification(new_text.text);
+        if (!verified) return forward_error(verified);
+        // A file this program would refuse to edit again is not written.
+        if (!unchanged) return std::unexpected(configuration_too_large());
+        return std::optional<PreparedEdit>{};
+    }
+    return PreparedEdit{mark_text(old_text.mark), std::move(new_text.text), std::move(new_text.verification)};
+}
+
+Result<EditOutcome> run_edit_entry(Format format, std::optional<std::string_view> configuration,
+                                   const KeyPointer& key, std::optional<std::string_view> value) {
+    return run_edit_entry(format, configuration, key, value, max_text_size);
+}
+
+Result<EditOutcome> run_edit_entry(Format format, std::optional<std::string_view> configuration,
+                                   const KeyPointer& key, std::optional<std::string_view> value,
+                                   std::size_t size_limit) {
+    Result<std::optional<PreparedEdit>> prepared = prepare_edit(format, configuration, key, value, size_limit);
+    if (!prepared) return forward_error(prepared);
+    if (!prepared->has_value()) return EditOutcome{};
+    PreparedEdit& edit = **prepared;
+    Result<void> verified = edit.verification(edit.text);
+    if (!verified) return forward_error(verified);
+    if (!edit.mark.empty()) edit.text.insert(0, edit.mark);
+    return EditOutcome{std::move(edit.text)};
 }
 
 }  // namespace vellumtide

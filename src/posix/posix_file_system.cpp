@@ -269,10 +269,12 @@ public:
         return posix::copy_access_rules(native(source).file.get(), native(temporary).file.get());
     }
 
-    bool write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) override {
+    bool write_and_flush(const TemporaryFileHandle& temporary, std::span<const std::string_view> pieces) override {
         const int descriptor = native(temporary).file.get();
-        return posix::write_completely(descriptor, bytes) &&
-               retry_on_interrupt([&] { return ::fsync(descriptor); }) == 0;
+        for (const std::string_view piece : pieces) {
+            if (!posix::write_completely(descriptor, piece)) return false;
+        }
+        return retry_on_interrupt([&] { return ::fsync(descriptor); }) == 0;
     }
 
     Result<void> recheck_guard(const DirectoryGuard& guard) override {

@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "posix/parallel_parts.hpp"
 #include "posix/unique_descriptor.hpp"
 
 namespace vellumtide::posix {
@@ -56,12 +57,47 @@ std::size_t reported_size(int descriptor) {
     return status && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0;
 }
 
+// Fills `buffer` with the first `size` bytes of the file, in parts read at the same time; the
+// count read, or -1. A file that shrank meanwhile is read again from its start, in one go.
+ssize_t read_start_in_parts(int descriptor, char* buffer, std::size_t size) {
+    const PartOutcome outcome = run_in_parts(size, [&](std::size_t offset, std::size_t length) {
+        const ssize_t count = read_at(descriptor, buffer + offset, length, static_cast<off_t>(offset));
+        if (count < 0) return PartOutcome::failed;
+        return static_cast<std::size_t>(count) == length ? PartOutcome::complete : PartOutcome::incomplete;
+    });
+    switch (outcome) {
+        case PartOutcome::complete: return static_cast<ssize_t>(size);
+        case PartOutcome::incomplete: return read_at(descriptor, buffer, size, 0);
+        case PartOutcome::failed: return -1;
+    }
+    return -1;
+}
+
+// Whether the file holds `expected` from its start on (it may go on after it), compared in
+// parts at the same time, each chunk by chunk, so that a second copy of the file is never held.
+PartOutcome compare_start_in_parts(int descriptor, std::string_view expected) {
+    return run_in_parts(expected.size(), [&](std::size_t offset, std::size_t length) {
+        std::string chunk(std::min(transfer_chunk, length), '\0');
+        for (std::size_t compared = 0; compared < length;) {
+            const std::size_t piece = std::min(chunk.size(), length - compared);
+            const ssize_t count = read_at(descriptor, chunk.data(), piece, static_cast<off_t>(offset + compared));
+            if (count < 0) return PartOutcome::failed;
+            if (static_cast<std::size_t>(count) != piece) return PartOutcome::incomplete;
+            if (std::string_view(chunk.data(), piece) != expected.substr(offset + compared, piece)) {
+                return PartOutcome::incomplete;
+            }
+            compared += piece;
+        }
+        return PartOutcome::complete;
+    });
+}
+
 std::optional<std::string> read_all_from_start(int descriptor) {
     // The size the file reports is read straight into the buffer, which is not zero-filled first.
     std::string bytes;
     bool failed = false;
     bytes.resize_and_overwrite(reported_size(descriptor), [&](char* data, std::size_t size) {
-        const ssize_t count = read_at(descriptor, data, size, 0);
+        const ssize_t count = read_start_in_parts(descriptor, data, size);
         failed = count < 0;
         return failed ? 0 : static_cast<std::size_t>(count);
     });
@@ -78,17 +114,16 @@ std::optional<std::string> read_all_from_start(int descriptor) {
 
 std::optional<bool> compare_from_start(int descriptor, std::string_view expected) {
     if (reported_size(descriptor) != expected.size()) return false;
-    // Compared chunk by chunk, so that a second copy of the file is never held.
-    std::string chunk(std::min(transfer_chunk, expected.size() + 1), '\0');
-    std::size_t compared = 0;
-    for (;;) {
-        const ssize_t count = read_at(descriptor, chunk.data(), chunk.size(), static_cast<off_t>(compared));
-        if (count < 0) return std::nullopt;
-        const std::string_view read(chunk.data(), static_cast<std::size_t>(count));
-        if (read != expected.substr(compared, read.size())) return false;
-        compared += read.size();
-        if (count == 0) return compared == expected.size();
+    switch (compare_start_in_parts(descriptor, expected)) {
+        case PartOutcome::complete: break;
+        case PartOutcome::incomplete: return false;
+        case PartOutcome::failed: return std::nullopt;
     }
+    // Nothing may follow the expected bytes.
+    char after = 0;
+    const ssize_t count = read_at(descriptor, &after, 1, static_cast<off_t>(expected.size()));
+    if (count < 0) return std::nullopt;
+    return count == 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "edit/edit_entry.hpp"
+#include "transaction/background_verification.hpp"
 #include "transaction/temporary_file.hpp"
 #include "transaction/transaction_messages.hpp"
 
@@ -76,15 +77,17 @@ Result<std::optional<std::string>> read_value_file(FileSystem& file_system, cons
     return std::optional<std::string>(std::move(*bytes));
 }
 
-Result<EditOutcome> run_edit(const EditRequest& request, const std::optional<Configuration>& configuration,
-                             const std::optional<std::string>& value) {
+Result<std::optional<PreparedEdit>> prepare(const EditRequest& request,
+                                            const std::optional<Configuration>& configuration,
+                                            const std::optional<std::string>& value) {
     std::optional<std::string_view> configuration_text;
     if (configuration) configuration_text = configuration->bytes;
     std::optional<std::string_view> value_text;
     if (value) value_text = *value;
-    Result<EditOutcome> outcome = run_edit_entry(request.format, configuration_text, request.key, value_text);
-    if (!outcome && outcome.error().input == ErrorInput::value) outcome.error().path = request.value_file;
-    return outcome;
+    Result<std::optional<PreparedEdit>> prepared =
+        prepare_edit(request.format, configuration_text, request.key, value_text);
+    if (!prepared && prepared.error().input == ErrorInput::value) prepared.error().path = request.value_file;
+    return prepared;
 }
 
 Result<void> check_writable(FileSystem& file_system, const Configuration& configuration) {
@@ -142,38 +145,49 @@ std::expected<void, OsErrorClass> publish_replacing(FileSystem& file_system, con
     return file_system.rename_temporary(temporary.handle(), guard, target, Replacement::replace);
 }
 
-// Writes the new text beside the configuration file and publishes it. The temporary file is
-// removed on every failure, and it is removed and closed before the second reader is closed: the
-// two are declared in the reverse order of their release.
-Result<void> write_and_publish(FileSystem& file_system, const DirectoryGuard& guard, const ValidatedPath& target,
-                               std::optional<Configuration>& configuration, std::string_view text) {
+// Creates the temporary file beside the configuration file and writes the new text into it.
+Result<TemporaryFile> write_temporary(FileSystem& file_system, const DirectoryGuard& guard,
+                                      const ValidatedPath& target, const std::optional<Configuration>& configuration,
+                                      const PreparedEdit& edit) {
     if (configuration) {
         Result<void> writable = check_writable(file_system, *configuration);
-        if (!writable) return writable;
+        if (!writable) return forward_error(writable);
     }
-    std::unique_ptr<ReadingHandle> second_reader;
     const AccessRuleSource rules = configuration ? AccessRuleSource::configuration_file : AccessRuleSource::directory;
     Result<TemporaryFile> temporary = TemporaryFile::create(file_system, guard, target, rules);
-    if (!temporary) return forward_error(temporary);
+    if (!temporary) return temporary;
     Result<void> located = file_system.check_location(temporary->handle(), guard);
-    if (!located) return located;
+    if (!located) return forward_error(located);
     if (configuration) {
         Result<void> copied = file_system.copy_access_rules(*configuration->reader, temporary->handle());
-        if (!copied) return copied;
+        if (!copied) return forward_error(copied);
     }
-    if (!file_system.write_and_flush(temporary->handle(), text)) return file_failure(messages::write_temporary);
+    const std::string_view pieces[] = {edit.mark, edit.text};
+    if (!file_system.write_and_flush(temporary->handle(), pieces)) return file_failure(messages::write_temporary);
+    return temporary;
+}
 
-    if (configuration) {
-        Result<std::unique_ptr<ReadingHandle>> unchanged =
-            verify_unchanged(file_system, guard, target, *configuration);
-        if (!unchanged) return forward_error(unchanged);
-        second_reader = std::move(*unchanged);
-    }
+// Writes the new text beside the configuration file and checks that the configuration is
+// unchanged while the verification runs, and publishes once all have passed. A failed
+// verification is reported before anything the writing met, as if it had run first. The
+// temporary file is removed on every failure, and it is removed and closed before the second
+// reader is closed: the two are declared in the reverse order of their release.
+Result<void> write_and_publish(FileSystem& file_system, const DirectoryGuard& guard, const ValidatedPath& target,
+                               std::optional<Configuration>& configuration, const PreparedEdit& edit,
+                               BackgroundVerification& verification) {
+    Result<std::unique_ptr<ReadingHandle>> second_reader{nullptr};
+    Result<TemporaryFile> temporary = write_temporary(file_system, guard, target, configuration, edit);
+    if (temporary && configuration) second_reader = verify_unchanged(file_system, guard, target, *configuration);
+    Result<void> verified = verification.wait();
+    if (!verified) return verified;
+    if (!temporary) return forward_error(temporary);
+    if (!second_reader) return forward_error(second_reader);
+
     Result<void> guarded = file_system.recheck_guard(guard);
     if (!guarded) return guarded;
 
     const std::expected<void, OsErrorClass> published =
-        configuration ? publish_replacing(file_system, *temporary, guard, target, configuration->reader, second_reader)
+        configuration ? publish_replacing(file_system, *temporary, guard, target, configuration->reader, *second_reader)
                       : file_system.rename_temporary(temporary->handle(), guard, target, Replacement::no_replace);
     if (!published) return std::unexpected(publication_error(published.error()));
     temporary->keep();
@@ -195,16 +209,22 @@ Result<void> run_transaction_steps(const EditRequest& request, FileSystem& file_
     Result<std::optional<std::string>> value = read_value_file(file_system, request.value_file);
     if (!value) return forward_error(value);
 
-    Result<EditOutcome> outcome = run_edit(request, configuration, *value);
-    if (!outcome) return forward_error(outcome);
-    if (!outcome->changed) return {};  // nothing is written and no directory is created
+    Result<std::optional<PreparedEdit>> prepared = prepare(request, configuration, *value);
+    if (!prepared) return forward_error(prepared);
+    if (!prepared->has_value()) return {};  // nothing is written and no directory is created
+    const PreparedEdit& edit = **prepared;
+    // Ends, waiting for its thread, before the texts it reads.
+    BackgroundVerification verification(std::move(prepared->value().verification), edit.text);
 
     if (!guard->has_value()) {
+        // Directories are made only for an edit that has passed its verification.
+        Result<void> verified = verification.wait();
+        if (!verified) return verified;
         guard = file_system.guard_directory(*target, DirectoryCreation::yes);
         if (!guard) return forward_error(guard);
         if (!guard->has_value()) std::abort();  // a guard with creation always holds the directory
     }
-    return write_and_publish(file_system, ***guard, *target, configuration, *outcome->changed);
+    return write_and_publish(file_system, ***guard, *target, configuration, edit, verification);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -145,7 +146,9 @@ public:
     [[nodiscard]] virtual Result<void> copy_access_rules(const ReadingHandle& source,
                                                          const TemporaryFileHandle& temporary) = 0;
 
-    [[nodiscard]] virtual bool write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) = 0;
+    // Writes the pieces one after another from the start of the file, then makes them durable.
+    [[nodiscard]] virtual bool write_and_flush(const TemporaryFileHandle& temporary,
+                                               std::span<const std::string_view> pieces) = 0;
 
     // Confirms that no directory of the guard was redirected since it was opened.
     [[nodiscard]] virtual Result<void> recheck_guard(const DirectoryGuard& guard) = 0;

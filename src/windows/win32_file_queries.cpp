@@ -73,12 +73,23 @@ std::optional<bool> holds_exactly(HANDLE handle, std::string_view expected) {
     }
 }
 
-bool write_all_and_flush(HANDLE handle, std::string_view bytes) {
+namespace {
+
+bool write_all(HANDLE handle, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), piece_size));
         DWORD written = 0;
         if (!WriteFile(handle, bytes.data(), piece, &written, nullptr) || written == 0) return false;
         bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool write_all_and_flush(HANDLE handle, std::span<const std::string_view> pieces) {
+    for (const std::string_view piece : pieces) {
+        if (!write_all(handle, piece)) return false;
     }
     return FlushFileBuffers(handle) != 0;
 }

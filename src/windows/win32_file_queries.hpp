@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,6 @@ struct Win32FileId {
 [[nodiscard]] std::optional<bool> holds_exactly(HANDLE handle, std::string_view expected);
 
 // Writes every byte, then FlushFileBuffers. A write that writes nothing is a failure.
-[[nodiscard]] bool write_all_and_flush(HANDLE handle, std::string_view bytes);
+[[nodiscard]] bool write_all_and_flush(HANDLE handle, std::span<const std::string_view> pieces);
 
 }  // namespace vellumtide

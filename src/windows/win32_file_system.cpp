@@ -154,8 +154,8 @@ public:
         return file_failure(messages::preserve_access_rules);
     }
 
-    bool write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) override {
-        return write_all_and_flush(win32_of(temporary), bytes);
+    bool write_and_flush(const TemporaryFileHandle& temporary, std::span<const std::string_view> pieces) override {
+        return write_all_and_flush(win32_of(temporary), pieces);
     }
 
     Result<void> recheck_guard(const DirectoryGuard& guard) override { return recheck_directory_chain(win32_of(guard)); }

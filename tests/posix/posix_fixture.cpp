@@ -84,9 +84,10 @@ Result<void> HookedFileSystem::copy_access_rules(const ReadingHandle& source, co
     return real_.copy_access_rules(source, temporary);
 }
 
-bool HookedFileSystem::write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) {
+bool HookedFileSystem::write_and_flush(const TemporaryFileHandle& temporary,
+                                       std::span<const std::string_view> pieces) {
     call_hook("write_and_flush");
-    return real_.write_and_flush(temporary, bytes);
+    return real_.write_and_flush(temporary, pieces);
 }
 
 Result<void> HookedFileSystem::recheck_guard(const DirectoryGuard& guard) {

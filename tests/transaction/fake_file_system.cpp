@@ -270,10 +270,12 @@ Result<void> FakeFileSystem::copy_access_rules(const ReadingHandle& source, cons
     return {};
 }
 
-bool FakeFileSystem::write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) {
+bool FakeFileSystem::write_and_flush(const TemporaryFileHandle& temporary, std::span<const std::string_view> pieces) {
     OpenHandle* open = live(temporary, Step::create_temporary, "write_and_flush");
     if (enter(Step::write_temporary) != nullptr || open == nullptr) return false;
-    files_.at(open->path).bytes = std::string(bytes);
+    std::string& bytes = files_.at(open->path).bytes;
+    bytes.clear();
+    for (const std::string_view piece : pieces) bytes += piece;
     if (after_write) std::exchange(after_write, nullptr)(*this);
     return true;
 }

@@ -110,7 +110,7 @@ public:
         AccessRuleSource rules) override;
     Result<void> check_location(const TemporaryFileHandle& temporary, const DirectoryGuard& guard) override;
     Result<void> copy_access_rules(const ReadingHandle& source, const TemporaryFileHandle& temporary) override;
-    bool write_and_flush(const TemporaryFileHandle& temporary, std::string_view bytes) override;
+    bool write_and_flush(const TemporaryFileHandle& temporary, std::span<const std::string_view> pieces) override;
     Result<void> recheck_guard(const DirectoryGuard& guard) override;
     std::expected<void, OsErrorClass> rename_temporary(const TemporaryFileHandle& temporary,
                                                        const DirectoryGuard& guard, const ValidatedPath& target,

@@ -3,6 +3,7 @@
 #include "edit/json/json_editor.hpp"
 
 #include <cstdlib>
+#include <memory>
 
 #include "edit/json/json_document.hpp"
 #include "edit/json/json_edit_verification.hpp"
@@ -14,6 +15,12 @@
 
 namespace vellumtide {
 namespace {
+
+// The value of a "set": the root of its document and its bytes as written.
+JsonNewValue new_json_value(const JsonDocument& value_document) {
+    const JsonValue root = *value_document.root();
+    return JsonNewValue{root, root.source()};
+}
 
 // The splices of an edit, or none when the text already says what was asked.
 using EditPlan = Result<std::optional<SpliceList>>;
@@ -151,12 +158,13 @@ EditPlan plan_edit(std::string_view configuration, const KeyPointer& key, const 
 
 }  // namespace
 
-EditorResult run_json_editor(std::string_view configuration, const KeyPointer& key,
-                             std::optional<std::string_view> value, CommentsAllowed comments,
-                             ConfigurationPresence presence) {
+EditorOutcome run_json_editor(std::string_view configuration, const KeyPointer& key,
+                              std::optional<std::string_view> value, CommentsAllowed comments,
+                              ConfigurationPresence presence) {
     if (key.empty()) std::abort();  // a key pointer always has a segment
-    // The value is read first, so a request with both texts broken reports the value.
-    std::optional<JsonDocument> value_document;
+    // The value is read first, so a request with both texts broken reports the value. Its document
+    // stays at one place on the heap: the verification compares with it later.
+    std::unique_ptr<JsonDocument> value_document;
     std::optional<JsonNewValue> new_value;
     if (value) {
         Result<JsonDocument> parsed = parse_json_document(*value, comments);
@@ -165,21 +173,24 @@ EditorResult run_json_editor(std::string_view configuration, const KeyPointer& k
             return forward_error(parsed);
         }
         if (!parsed->root()) return std::unexpected(EditError::plain("expected a JSON value", ErrorInput::value));
-        value_document.emplace(std::move(*parsed));
-        const JsonValue root = *value_document->root();
-        new_value = JsonNewValue{root, root.source()};
+        value_document = std::make_unique<JsonDocument>(std::move(*parsed));
+        new_value = new_json_value(*value_document);
     }
 
     JsonTreeStorage storage;
     EditPlan plan = plan_edit(configuration, key, new_value, comments, presence, storage);
     if (!plan) return forward_error(plan);
-    if (!*plan) return std::optional<std::string>{};
+    if (!*plan) return std::optional<EditedText>{};
 
     Result<std::string> edited = apply_splices(configuration, std::move(**plan));
     if (!edited) return forward_error(edited);
-    Result<void> verified = verify_json_edit(*edited, key, new_value, comments, std::move(storage));
-    if (!verified) return forward_error(verified);
-    return std::optional<std::string>{std::move(*edited)};
+    EditVerification verification = [&key, comments, value_document = std::move(value_document),
+                                      storage = std::move(storage)](std::string_view new_text) mutable {
+        std::optional<JsonNewValue> expected;
+        if (value_document) expected = new_json_value(*value_document);
+        return verify_json_edit(new_text, key, expected, comments, std::move(storage));
+    };
+    return std::optional<EditedText>{EditedText{std::move(*edited), std::move(verification)}};
 }
 
 }  // namespace vellumtide

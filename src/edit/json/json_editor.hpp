@@ -9,9 +9,10 @@
 
 namespace vellumtide {
 
-// A present `value` is a "set", its absence a "remove".
-[[nodiscard]] EditorResult run_json_editor(std::string_view configuration, const KeyPointer& key,
-                                           std::optional<std::string_view> value, CommentsAllowed comments,
-                                           ConfigurationPresence presence);
+// A present `value` is a "set", its absence a "remove". The new text comes with its verification,
+// which refers to `key` and the `value` text.
+[[nodiscard]] EditorOutcome run_json_editor(std::string_view configuration, const KeyPointer& key,
+                                            std::optional<std::string_view> value, CommentsAllowed comments,
+                                            ConfigurationPresence presence);
 
 }  // namespace vellumtide

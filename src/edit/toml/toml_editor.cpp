@@ -4,6 +4,7 @@
 #include "edit/toml/toml_editor.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <span>
 
 #include "edit/editor_contract.hpp"
@@ -48,10 +49,20 @@ Result<std::string> write_empty_parent(std::string_view text, std::span<const st
     return std::move(**restored);
 }
 
-// The text of a removal below the top level, verified: when the removal took the parent
-// mapping with it, an empty inline table is written in its place first. When the parent is
-// still there, the document that found it is the one verified.
-Result<std::string> keep_parent_and_verify(std::string text, const KeyPointer& key, TomlStorage& storage) {
+// The verification of a text still to be read: the key holds the new value of a "set", or is
+// gone after a "remove". The new value and the parser's memory go with it.
+EditVerification deferred_verification(const KeyPointer& key, std::unique_ptr<TomlNewValue> new_value,
+                                       TomlStorage storage) {
+    return [&key, new_value = std::move(new_value), storage = std::move(storage)](std::string_view text) mutable {
+        const TomlChange change = new_value ? TomlChange::set(*new_value) : TomlChange::remove();
+        return parse_and_verify(text, key, change, storage);
+    };
+}
+
+// The text of a removal below the top level: when the removal took the parent mapping with it,
+// an empty inline table is written in its place first. When the parent is still there, the
+// document that found it is the one verified, and nothing is left to check.
+Result<EditedText> keep_parent(std::string text, const KeyPointer& key, TomlStorage storage) {
     const std::span<const std::string> parent(key.data(), key.size() - 1);
     bool parent_kept = false;
     {
@@ -62,41 +73,40 @@ Result<std::string> keep_parent_and_verify(std::string text, const KeyPointer& k
         storage = std::move(*document).release_storage();
         if (!verified) return forward_error(verified);
     }
-    if (parent_kept) return text;
+    if (parent_kept) return EditedText{std::move(text), already_verified()};
 
     Result<std::string> with_parent = write_empty_parent(text, parent, storage);
-    if (!with_parent) return with_parent;
+    if (!with_parent) return forward_error(with_parent);
     text = std::string();  // only one edited text stays alive while the result is parsed
-    Result<void> verified = parse_and_verify(*with_parent, key, TomlChange::remove(), storage);
-    if (!verified) return forward_error(verified);
-    return with_parent;
+    return EditedText{std::move(*with_parent), deferred_verification(key, nullptr, std::move(storage))};
 }
 
 }  // namespace
 
-EditorResult edit_toml(std::string_view configuration, const KeyPointer& key, std::optional<std::string_view> value) {
+EditorOutcome edit_toml(std::string_view configuration, const KeyPointer& key, std::optional<std::string_view> value) {
     if (key.empty()) std::abort();  // a key pointer always has a segment
-    std::optional<TomlNewValue> new_value;
+    // The new value stays at one place on the heap: the verification compares with it later.
+    std::unique_ptr<TomlNewValue> new_value;
     if (value) {
         Result<TomlNewValue> parsed = parse_toml_value(*value);
         if (!parsed) return forward_error(parsed);
-        new_value.emplace(std::move(*parsed));
+        new_value = std::make_unique<TomlNewValue>(std::move(*parsed));
     }
     const TomlChange change = new_value ? TomlChange::set(*new_value) : TomlChange::remove();
 
     TomlStorage storage;
     EditorResult edited = splice_toml(configuration, key, change, storage);
-    if (!edited || !edited->has_value()) return edited;
+    if (!edited) return forward_error(edited);
+    if (!edited->has_value()) return std::optional<EditedText>{};
     std::string text = std::move(**edited);
 
     if (!new_value && key.size() >= 2) {
-        Result<std::string> kept = keep_parent_and_verify(std::move(text), key, storage);
+        Result<EditedText> kept = keep_parent(std::move(text), key, std::move(storage));
         if (!kept) return forward_error(kept);
-        return std::optional<std::string>{std::move(*kept)};
+        return std::optional<EditedText>{std::move(*kept)};
     }
-    Result<void> verified = parse_and_verify(text, key, change, storage);
-    if (!verified) return forward_error(verified);
-    return std::optional<std::string>{std::move(text)};
+    return std::optional<EditedText>{
+        EditedText{std::move(text), deferred_verification(key, std::move(new_value), std::move(storage))}};
 }
 
 }  // namespace vellumtide

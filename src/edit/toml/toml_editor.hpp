@@ -1,5 +1,5 @@
 // The TOML editor: set or remove one key by splicing the text as read, keep an emptied
-// parent mapping, and verify the edited text before it is returned.
+// parent mapping, and give the edited text with its verification.
 #pragma once
 
 #include <optional>
@@ -10,8 +10,8 @@
 
 namespace vellumtide {
 
-// A present `value` is a "set", its absence a "remove".
-[[nodiscard]] EditorResult edit_toml(std::string_view configuration, const KeyPointer& key,
-                                     std::optional<std::string_view> value);
+// A present `value` is a "set", its absence a "remove". The verification refers to `key`.
+[[nodiscard]] EditorOutcome edit_toml(std::string_view configuration, const KeyPointer& key,
+                                      std::optional<std::string_view> value);
 
 }  // namespace vellumtide

@@ -1,6 +1,8 @@
 // edit_yaml: read the value and the configuration, walk the key, plan the splices, guard the
-// aliases, apply, and verify the result by reading it again.
+// aliases, apply, and give the verification that reads the result again.
 #include "edit/yaml/yaml_editor.hpp"
+
+#include <memory>
 
 #include "edit/editor_contract.hpp"
 #include "edit/yaml/yaml_edit_plan.hpp"
@@ -135,19 +137,21 @@ EditorResult splice_configuration(std::string_view configuration, const KeyPoint
 
 }  // namespace
 
-EditorResult edit_yaml(std::string_view configuration, const KeyPointer& key, std::optional<std::string_view> value) {
-    std::optional<YamlValue> new_value;
+EditorOutcome edit_yaml(std::string_view configuration, const KeyPointer& key, std::optional<std::string_view> value) {
+    // The new value stays at one place on the heap: the verification compares with it later.
+    std::unique_ptr<YamlValue> new_value;
     if (value) {
         Result<YamlValue> read = read_yaml_value(*value);
         if (!read) return forward_error(read);
-        new_value = std::move(*read);
+        new_value = std::make_unique<YamlValue>(std::move(*read));
     }
-    const YamlValue* const value_read = new_value ? &*new_value : nullptr;
-    EditorResult new_text = splice_configuration(configuration, key, value_read);
-    if (!new_text || !new_text->has_value()) return new_text;
-    Result<void> verified = verify(**new_text, key, value_read);
-    if (!verified) return std::unexpected(verified.error());
-    return new_text;
+    EditorResult new_text = splice_configuration(configuration, key, new_value.get());
+    if (!new_text) return forward_error(new_text);
+    if (!new_text->has_value()) return std::optional<EditedText>{};
+    EditVerification verification = [&key, new_value = std::move(new_value)](std::string_view text) {
+        return verify(text, key, new_value.get());
+    };
+    return std::optional<EditedText>{EditedText{std::move(**new_text), std::move(verification)}};
 }
 
 }  // namespace vellumtide

@@ -9,8 +9,9 @@
 
 namespace vellumtide {
 
-// A present `value` makes the edit a "set". Returns no text when nothing changes.
-[[nodiscard]] EditorResult edit_yaml(std::string_view configuration, const KeyPointer& key,
-                                     std::optional<std::string_view> value);
+// A present `value` makes the edit a "set". Returns no text when nothing changes. The
+// verification refers to `key`.
+[[nodiscard]] EditorOutcome edit_yaml(std::string_view configuration, const KeyPointer& key,
+                                      std::optional<std::string_view> value);
 
 }  // namespace vellumtide

@@ -77,13 +77,13 @@ TEST(DeepNesting, EqualityCompares) {
 TEST(DeepNesting, EditorComparesAndInsertsNextToADeepValue) {
     const std::string configuration = "{\"x\": " + nested_arrays("[", "1", "]") + "}";
     const std::string same_value = nested_arrays("[ ", "1", " ]");
-    const EditorResult unchanged = run_json_editor(configuration, {"x"}, same_value, CommentsAllowed::no,
-                                                   ConfigurationPresence::existed);
+    const EditorResult unchanged = verify_now(run_json_editor(configuration, {"x"}, same_value, CommentsAllowed::no,
+                                                   ConfigurationPresence::existed));
     ASSERT_TRUE(unchanged);
     EXPECT_FALSE(unchanged->has_value());
 
     const EditorResult inserted =
-        run_json_editor(configuration, {"y"}, "1", CommentsAllowed::no, ConfigurationPresence::existed);
+        verify_now(run_json_editor(configuration, {"y"}, "1", CommentsAllowed::no, ConfigurationPresence::existed));
     ASSERT_TRUE(inserted);
     ASSERT_TRUE(inserted->has_value());
     EXPECT_EQ(**inserted, configuration.substr(0, configuration.size() - 1) + ", \"y\": 1}");
@@ -93,18 +93,18 @@ TEST(DeepNesting, EditorWalksAKeyOfEveryLevel) {
     const KeyPointer key(depth, "a");
     const std::string configuration = repeat("{\"a\":", depth) + "1" + repeat("}", depth);
     const EditorResult set =
-        run_json_editor(configuration, key, "2", CommentsAllowed::no, ConfigurationPresence::existed);
+        verify_now(run_json_editor(configuration, key, "2", CommentsAllowed::no, ConfigurationPresence::existed));
     ASSERT_TRUE(set);
     ASSERT_TRUE(set->has_value());
     EXPECT_EQ(**set, repeat("{\"a\":", depth) + "2" + repeat("}", depth));
 
     const EditorResult removed =
-        run_json_editor(configuration, key, std::nullopt, CommentsAllowed::no, ConfigurationPresence::existed);
+        verify_now(run_json_editor(configuration, key, std::nullopt, CommentsAllowed::no, ConfigurationPresence::existed));
     ASSERT_TRUE(removed);
     ASSERT_TRUE(removed->has_value());
     EXPECT_EQ(**removed, repeat("{\"a\":", depth - 1) + "{}" + repeat("}", depth - 1));
 
-    const EditorResult created = run_json_editor("", key, "3", CommentsAllowed::no, ConfigurationPresence::absent);
+    const EditorResult created = verify_now(run_json_editor("", key, "3", CommentsAllowed::no, ConfigurationPresence::absent));
     ASSERT_TRUE(created);
     ASSERT_TRUE(created->has_value());
     EXPECT_EQ(**created, repeat("{\"a\": ", depth) + "3" + repeat("}", depth) + "\n");

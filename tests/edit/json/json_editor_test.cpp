@@ -56,7 +56,7 @@ TEST_P(EditorTest, EditsTheText) {
     const std::optional<std::string_view> value =
         c.value ? std::optional<std::string_view>(*c.value) : std::nullopt;
     const EditorResult result =
-        run_json_editor(c.configuration.value_or(""), c.key, value, c.comments, presence);
+        verify_now(run_json_editor(c.configuration.value_or(""), c.key, value, c.comments, presence));
     const Expectation& e = c.expected;
     switch (e.effect) {
         case Effect::becomes:

@@ -59,7 +59,7 @@ TEST(Mutation, ReadingAndEditingHoldTogether) {
         const KeyPointer& key = keys[random() % keys.size()];
         const std::optional<std::string_view> value =
             random() % 3 == 0 ? std::nullopt : std::optional<std::string_view>(values[random() % values.size()]);
-        const EditorResult result = run_json_editor(text, key, value, comments, ConfigurationPresence::existed);
+        const EditorResult result = verify_now(run_json_editor(text, key, value, comments, ConfigurationPresence::existed));
         if (result && result->has_value()) {
             ++edited;
             EXPECT_TRUE(parse_json_document(**result, comments)) << text << "\n=>\n" << **result;

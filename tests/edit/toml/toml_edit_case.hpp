@@ -23,7 +23,7 @@ inline void run_toml_edit_cases(std::initializer_list<TomlEditCase> cases) {
     for (const TomlEditCase& c : cases) {
         const std::optional<std::string_view> value =
             c.value ? std::optional<std::string_view>(*c.value) : std::nullopt;
-        expect_result(edit_toml(c.configuration, c.key, value), c.expected, c.description);
+        expect_result(verify_now(edit_toml(c.configuration, c.key, value)), c.expected, c.description);
     }
 }
 

@@ -112,7 +112,7 @@ void check_edit(const std::string& name, std::string_view text, const TomlDocume
     ++tally.edits;
     const std::optional<std::string_view> value_view =
         value ? std::optional<std::string_view>(value_text) : std::nullopt;
-    const EditorResult result = edit_toml(text, key, value_view);
+    const EditorResult result = verify_now(edit_toml(text, key, value_view));
     if (!result) {
         ++tally.refusals;
         EXPECT_TRUE(fixed_refusals.contains(result.error().message.text())) << what << ": " << result.error().message.text();

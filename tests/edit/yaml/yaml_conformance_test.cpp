@@ -166,7 +166,7 @@ TEST(YamlConformance, RootKeysOfMappingsCanBeSetAndRemoved) {
         const KeyPointer key{std::string(document->scalar_text(first_key))};
         for (const std::optional<std::string>& value : {std::optional<std::string>("{new: [1, 'two']}"),
                                                         std::optional<std::string>()}) {
-            const EditorResult result = edit_yaml(c.text, key, value);
+            const EditorResult result = verify_now(edit_yaml(c.text, key, value));
             if (!result) {
                 EXPECT_TRUE(is_fixed_refusal(result.error().message)) << c.id << ": " << result.error().message.text();
                 continue;

@@ -73,18 +73,18 @@ TEST(YamlDeepNesting, DeepFlowIsRefusedAtTheBracketBeyondTheLimit) {
 
 TEST(YamlDeepNesting, EditsReplaceAndGuardDeepValues) {
     const std::string text = "a:\n  " + repeat("- ", depth) + "&x 1\nb: *x\n";
-    const EditorResult guarded = edit_yaml(text, {"a"}, std::string("2"));
+    const EditorResult guarded = verify_now(edit_yaml(text, {"a"}, std::string("2")));
     ASSERT_FALSE(guarded);
     EXPECT_EQ(guarded.error().line, 3U);
 
     const std::string plain = "a:\n  " + deep_block + "b: 1\n";
-    const EditorResult replaced = edit_yaml(plain, {"a"}, std::string("2"));
+    const EditorResult replaced = verify_now(edit_yaml(plain, {"a"}, std::string("2")));
     ASSERT_TRUE(replaced && replaced->has_value());
     EXPECT_EQ(**replaced, "a: 2\nb: 1\n");
-    const EditorResult same = edit_yaml(plain, {"a"}, deep_block);
+    const EditorResult same = verify_now(edit_yaml(plain, {"a"}, deep_block));
     ASSERT_FALSE(same);  // the rendering is too deep in flow form to be read back
     EXPECT_EQ(same.error().input, ErrorInput::value);
-    const EditorResult removed = edit_yaml(plain, {"a"}, std::nullopt);
+    const EditorResult removed = verify_now(edit_yaml(plain, {"a"}, std::nullopt));
     ASSERT_TRUE(removed && removed->has_value());
     EXPECT_EQ(**removed, "b: 1\n");
 }
@@ -96,10 +96,10 @@ TEST(YamlDeepNesting, BillionLaughsIsNeverExpanded) {
         for (int j = 0; j < 10; ++j) text += std::string(j ? ", " : "") + "*a" + std::to_string(i - 1);
         text += "]\n";
     }
-    const EditorResult added = edit_yaml(text, {"z"}, std::string("1"));
+    const EditorResult added = verify_now(edit_yaml(text, {"z"}, std::string("1")));
     ASSERT_TRUE(added && added->has_value());
     EXPECT_EQ(**added, text + "\"z\": 1\n");
-    const EditorResult refused = edit_yaml(text, {"a0"}, std::nullopt);
+    const EditorResult refused = verify_now(edit_yaml(text, {"a0"}, std::nullopt));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().line, 2U);
 }

@@ -35,7 +35,7 @@ EditCase refused(const char* description, const char* text, KeyPointer key, std:
 }
 
 void check(const EditCase& c) {
-    const EditorResult result = edit_yaml(c.text, c.key, c.value);
+    const EditorResult result = verify_now(edit_yaml(c.text, c.key, c.value));
     if (c.is_error) {
         ASSERT_FALSE(result) << c.description << ": got " << (result && *result ? **result : "<unchanged>");
         EXPECT_STREQ(result.error().message.text(), c.expected) << c.description;

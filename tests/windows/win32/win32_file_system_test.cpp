@@ -59,7 +59,8 @@ protected:
                                                    const std::string& text) {
         auto created = file_system_.create_temporary_file(guard, target, u".layer-test.tmp", AccessRuleSource::directory);
         EXPECT_TRUE(created.has_value());
-        EXPECT_TRUE(file_system_.write_and_flush(**created, text));
+        const std::string_view pieces[] = {text};
+        EXPECT_TRUE(file_system_.write_and_flush(**created, pieces));
         return std::move(*created);
     }
 
