@@ -44,23 +44,27 @@ constexpr bool available = std::endian::native == std::endian::little;
 
 }  // namespace swar
 
+// Offset of the first byte at or after `from` that is not a space, or the text's size.
+[[nodiscard]] inline std::size_t skip_spaces(std::string_view text, std::size_t from) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    if constexpr (swar::available) {
+        while (from + 8 <= size) {
+            const std::uint64_t not_space = swar::load(data + from) ^ (swar::ones * ' ');
+            if (not_space != 0) return from + swar::first_flagged(not_space);
+            from += 8;
+        }
+    }
+    while (from < size && data[from] == ' ') ++from;
+    return from;
+}
+
 // Offset of the first byte at or after `from` that is not blank space, or the text's size. Runs
 // of spaces, the bulk of indentation, go eight bytes at a time; the other blank bytes one by one.
 [[nodiscard]] inline std::size_t skip_json_blank(std::string_view text, std::size_t from) {
-    const char* data = text.data();
-    const std::size_t size = text.size();
     for (;;) {
-        if constexpr (swar::available) {
-            while (from + 8 <= size) {
-                const std::uint64_t not_space = swar::load(data + from) ^ (swar::ones * ' ');
-                if (not_space != 0) {
-                    from += swar::first_flagged(not_space);
-                    break;
-                }
-                from += 8;
-            }
-        }
-        if (from >= size || !is_json_blank(static_cast<unsigned char>(data[from]))) return from;
+        from = skip_spaces(text, from);
+        if (from >= text.size() || !is_json_blank(static_cast<unsigned char>(text[from]))) return from;
         ++from;
     }
 }

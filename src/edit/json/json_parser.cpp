@@ -105,17 +105,16 @@ private:
             at = tokenizer_.skip_gap(at);
             if (at == failed) return failed;
             const unsigned char c = tokenizer_.byte(at);
-            if (c == closing_bracket()) {
+            if (c == ',' && !just_opened_) {
+                at = tokenizer_.skip_gap(at + 1);
+                if (at == failed) return failed;
+            } else if (c == closing_bracket()) {
                 close_container(at);
                 just_opened_ = false;
                 ++at;
                 continue;
-            }
-            if (just_opened_) {
+            } else if (just_opened_) {
                 just_opened_ = false;
-            } else if (c == ',') {
-                at = tokenizer_.skip_gap(at + 1);
-                if (at == failed) return failed;
             } else {
                 return tokenizer_.fail(at);
             }

@@ -42,6 +42,12 @@ public:
         unsigned char c = byte(from);
         if (c == ' ') c = byte(++from);
         if (c > ' ' && c != '/') return from;
+        // Or at the start of the next line, after its indentation.
+        if (c == '\n') {
+            from = skip_spaces(text_, from + 1);
+            c = byte(from);
+            if (c > ' ' && c != '/') return from;
+        }
         for (;;) {
             from = skip_json_blank(text_, from);
             if (byte(from) != '/') return from;
