@@ -91,4 +91,37 @@ constexpr bool available = std::endian::native == std::endian::little;
     return from;
 }
 
+// Offset of the first byte at or after `from` that equals `first` or `second`, or the text's size.
+[[nodiscard]] inline std::size_t find_either_byte(std::string_view text, std::size_t from, char first, char second) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    if constexpr (swar::available) {
+        while (from + 8 <= size) {
+            const std::uint64_t word = swar::load(data + from);
+            const std::uint64_t found = swar::first_equal(word, static_cast<unsigned char>(first)) |
+                                        swar::first_equal(word, static_cast<unsigned char>(second));
+            if (found != 0) return from + swar::first_flagged(found);
+            from += 8;
+        }
+    }
+    while (from < size && data[from] != first && data[from] != second) ++from;
+    return from;
+}
+
+// Offset of the line feed or carriage return that ends the line comment running at `from`, or
+// the text's size.
+[[nodiscard]] inline std::size_t find_line_end(std::string_view text, std::size_t from) {
+    return find_either_byte(text, from, '\n', '\r');
+}
+
+// Offset of the first "*/" at or after `from`, or the text's size.
+[[nodiscard]] inline std::size_t find_block_comment_end(std::string_view text, std::size_t from) {
+    for (;;) {
+        from = find_either_byte(text, from, '*', '*');
+        if (from + 1 >= text.size()) return text.size();
+        if (text[from + 1] == '/') return from;
+        ++from;
+    }
+}
+
 }  // namespace vellumtide

@@ -9,13 +9,10 @@ namespace vellumtide {
 std::size_t JsonTokenizer::skip_comment(std::size_t slash) {
     if (comments_ == CommentsAllowed::no) return fail(slash);
     const std::string_view rest = text_.substr(slash);
-    if (rest.starts_with("//")) {
-        const std::size_t line_end = text_.find_first_of("\n\r", slash + 2);
-        return line_end == std::string_view::npos ? text_.size() : line_end;
-    }
+    if (rest.starts_with("//")) return find_line_end(text_, slash + 2);
     if (rest.starts_with("/*")) {
-        const std::size_t close = text_.find("*/", slash + 2);
-        if (close == std::string_view::npos) return fail(slash);
+        const std::size_t close = find_block_comment_end(text_, slash + 2);
+        if (close == text_.size()) return fail(slash);
         return close + 2;
     }
     return fail(slash);
