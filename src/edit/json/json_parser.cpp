@@ -138,7 +138,9 @@ private:
 
     void close_container(std::size_t at) {
         const OpenContainer& container = open_.back();
-        if (scope == TreeScope::whole || container.keep.node) nodes_[container.index].close(at + 1, nodes_.size() - container.index);
+        if (scope == TreeScope::whole || container.keep.node) {
+            nodes_[container.index].close(at + 1, nodes_.size() - container.index);
+        }
         open_.pop_back();
         in_object_ = !open_.empty() && open_.back().kind == JsonKind::object;
     }
