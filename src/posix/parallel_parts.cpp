@@ -1,3 +1,5 @@
+// The parts run through std::async, whose futures join their threads when they go: no thread
+// of a part outlives the call.
 #include "posix/parallel_parts.hpp"
 
 #include <algorithm>

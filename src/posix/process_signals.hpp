@@ -20,7 +20,9 @@ void note_temporary_file(int directory, const char* name, InodeId id);
 void withdraw_temporary_file();
 
 // While it lives, SIGTERM, SIGINT and SIGHUP wait, so that none ends the process between making a
-// temporary file and noting it.
+// temporary file and noting it. The signals are held off in the calling thread only: no other
+// thread of the process may run meanwhile (the transaction starts its second thread only once the
+// temporary file exists, and the one renaming it waits for that thread first).
 class TerminationDeferral {
 public:
     TerminationDeferral();

@@ -1,5 +1,5 @@
-// The check runs through std::async, whose future waits for the thread when it goes and carries
-// an exception of the check (an allocation failure) over to the thread that waits.
+// The thread is joined, not only waited for: once `wait` returns, it no longer exists, so no
+// signal can reach the process through it afterwards.
 #include "transaction/background_verification.hpp"
 
 #include <system_error>
@@ -10,14 +10,27 @@ namespace vellumtide {
 BackgroundVerification::BackgroundVerification(EditVerification verification, std::string_view text)
     : verification_(std::move(verification)) {
     try {
-        running_ = std::async(std::launch::async, [this, text] { return verification_(text); });
+        thread_ = std::thread([this, text] { check(text); });
     } catch (const std::system_error&) {
-        outcome_ = verification_(text);  // no thread could be started
+        check(text);  // no thread could be started
+    }
+}
+
+BackgroundVerification::~BackgroundVerification() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundVerification::check(std::string_view text) noexcept {
+    try {
+        outcome_ = verification_(text);
+    } catch (...) {
+        failure_ = std::current_exception();
     }
 }
 
 Result<void> BackgroundVerification::wait() {
-    if (!outcome_) outcome_ = running_.get();
+    if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
     return *outcome_;
 }
 

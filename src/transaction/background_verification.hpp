@@ -1,9 +1,10 @@
 // The verification of an edit, run on its own thread while the transaction writes the new text.
 #pragma once
 
-#include <future>
+#include <exception>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "edit/edit_error.hpp"
 #include "edit/editor_contract.hpp"
@@ -18,17 +19,20 @@ public:
 
     BackgroundVerification(const BackgroundVerification&) = delete;
     BackgroundVerification& operator=(const BackgroundVerification&) = delete;
-    // Waits for a check still running: the future of std::async does.
-    ~BackgroundVerification() = default;
+    // Waits for the thread, if it still runs.
+    ~BackgroundVerification();
 
-    // Waits for the check and gives its outcome, every time it is asked. An allocation that failed
-    // in the check fails here again.
+    // Waits until the thread has ended and gives the check's outcome, every time it is asked. An
+    // allocation that failed in the check fails here again.
     [[nodiscard]] Result<void> wait();
 
 private:
+    void check(std::string_view text) noexcept;
+
     EditVerification verification_;  // stays here, where the thread calls it
-    std::future<Result<void>> running_;
     std::optional<Result<void>> outcome_;
+    std::exception_ptr failure_;
+    std::thread thread_;
 };
 
 }  // namespace vellumtide

@@ -145,10 +145,10 @@ std::expected<void, OsErrorClass> publish_replacing(FileSystem& file_system, con
     return file_system.rename_temporary(temporary.handle(), guard, target, Replacement::replace);
 }
 
-// Creates the temporary file beside the configuration file and writes the new text into it.
-Result<TemporaryFile> write_temporary(FileSystem& file_system, const DirectoryGuard& guard,
-                                      const ValidatedPath& target, const std::optional<Configuration>& configuration,
-                                      const PreparedEdit& edit) {
+// Creates the temporary file beside the configuration file, ready for the new text.
+Result<TemporaryFile> prepare_temporary(FileSystem& file_system, const DirectoryGuard& guard,
+                                        const ValidatedPath& target,
+                                        const std::optional<Configuration>& configuration) {
     if (configuration) {
         Result<void> writable = check_writable(file_system, *configuration);
         if (!writable) return forward_error(writable);
@@ -162,9 +162,19 @@ Result<TemporaryFile> write_temporary(FileSystem& file_system, const DirectoryGu
         Result<void> copied = file_system.copy_access_rules(*configuration->reader, temporary->handle());
         if (!copied) return forward_error(copied);
     }
-    const std::string_view pieces[] = {edit.mark, edit.text};
-    if (!file_system.write_and_flush(temporary->handle(), pieces)) return file_failure(messages::write_temporary);
     return temporary;
+}
+
+// Writes the new text into the temporary file and checks that the configuration is unchanged;
+// the second reading handle is returned (none for a new file).
+Result<std::unique_ptr<ReadingHandle>> write_and_check(FileSystem& file_system, const DirectoryGuard& guard,
+                                                       const ValidatedPath& target,
+                                                       const std::optional<Configuration>& configuration,
+                                                       const TemporaryFile& temporary, const PreparedEdit& edit) {
+    const std::string_view pieces[] = {edit.mark, edit.text};
+    if (!file_system.write_and_flush(temporary.handle(), pieces)) return file_failure(messages::write_temporary);
+    if (!configuration) return std::unique_ptr<ReadingHandle>();
+    return verify_unchanged(file_system, guard, target, *configuration);
 }
 
 // Writes the new text beside the configuration file and checks that the configuration is
@@ -173,11 +183,13 @@ Result<TemporaryFile> write_temporary(FileSystem& file_system, const DirectoryGu
 // temporary file is removed on every failure, and it is removed and closed before the second
 // reader is closed: the two are declared in the reverse order of their release.
 Result<void> write_and_publish(FileSystem& file_system, const DirectoryGuard& guard, const ValidatedPath& target,
-                               std::optional<Configuration>& configuration, const PreparedEdit& edit,
-                               BackgroundVerification& verification) {
+                               std::optional<Configuration>& configuration, PreparedEdit& edit) {
     Result<std::unique_ptr<ReadingHandle>> second_reader{nullptr};
-    Result<TemporaryFile> temporary = write_temporary(file_system, guard, target, configuration, edit);
-    if (temporary && configuration) second_reader = verify_unchanged(file_system, guard, target, *configuration);
+    Result<TemporaryFile> temporary = prepare_temporary(file_system, guard, target, configuration);
+    // Started only once the temporary file exists: while a layer creates and notes it, the signals
+    // that end the process are held off in this thread, and no other thread may take them then.
+    BackgroundVerification verification(std::move(edit.verification), edit.text);
+    if (temporary) second_reader = write_and_check(file_system, guard, target, configuration, *temporary, edit);
     Result<void> verified = verification.wait();
     if (!verified) return verified;
     if (!temporary) return forward_error(temporary);
@@ -212,19 +224,18 @@ Result<void> run_transaction_steps(const EditRequest& request, FileSystem& file_
     Result<std::optional<PreparedEdit>> prepared = prepare(request, configuration, *value);
     if (!prepared) return forward_error(prepared);
     if (!prepared->has_value()) return {};  // nothing is written and no directory is created
-    const PreparedEdit& edit = **prepared;
-    // Ends, waiting for its thread, before the texts it reads.
-    BackgroundVerification verification(std::move(prepared->value().verification), edit.text);
+    PreparedEdit& edit = **prepared;
 
     if (!guard->has_value()) {
         // Directories are made only for an edit that has passed its verification.
-        Result<void> verified = verification.wait();
+        Result<void> verified = edit.verification(edit.text);
         if (!verified) return verified;
+        edit.verification = already_verified();
         guard = file_system.guard_directory(*target, DirectoryCreation::yes);
         if (!guard) return forward_error(guard);
         if (!guard->has_value()) std::abort();  // a guard with creation always holds the directory
     }
-    return write_and_publish(file_system, ***guard, *target, configuration, edit, verification);
+    return write_and_publish(file_system, ***guard, *target, configuration, edit);
 }
 
 }  // namespace
