@@ -197,7 +197,7 @@ private:
         return decoded_name_;
     }
 
-    std::size_t add_string(std::size_t at, bool kept) {
+    [[gnu::always_inline]] std::size_t add_string(std::size_t at, bool kept) {
         const ScannedString scanned = tokenizer_.scan_string(at);
         if (scanned.end == failed) return failed;
         const std::uint32_t extra = scanned.escapes == StringEscapes::present ? 1 : 0;

@@ -6,6 +6,15 @@
 
 namespace vellumtide {
 
+std::size_t JsonTokenizer::skip_blank_and_comments(std::size_t from) {
+    for (;;) {
+        from = skip_json_blank(text_, from);
+        if (byte(from) != '/') return from;
+        from = skip_comment(from);
+        if (from == failed) return failed;
+    }
+}
+
 std::size_t JsonTokenizer::skip_comment(std::size_t slash) {
     if (comments_ == CommentsAllowed::no) return fail(slash);
     const std::string_view rest = text_.substr(slash);

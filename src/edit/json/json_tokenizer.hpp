@@ -37,7 +37,8 @@ public:
 
     // Passes over blank space and, when allowed, comments. Returns the offset of the next token
     // (or the text's size). A comment where none is allowed fails at its first slash.
-    [[nodiscard]] std::size_t skip_gap(std::size_t from) {
+    // The common cases are inlined into the reader's loop even where the compiler would not.
+    [[nodiscard, gnu::always_inline]] std::size_t skip_gap(std::size_t from) {
         // Most tokens follow the previous one directly or after one space.
         unsigned char c = byte(from);
         if (c == ' ') c = byte(++from);
@@ -48,19 +49,20 @@ public:
             c = byte(from);
             if (c > ' ' && c != '/') return from;
         }
-        for (;;) {
-            from = skip_json_blank(text_, from);
-            if (byte(from) != '/') return from;
-            from = skip_comment(from);
-            if (from == failed) return failed;
-        }
+        return skip_blank_and_comments(from);
     }
 
     // Scans the string literal whose opening quotation mark is at `start`, checking its escapes
     // without decoding them.
-    [[nodiscard]] ScannedString scan_string(std::size_t start) {
-        std::size_t at = find_string_special(text_, start + 1);
+    [[nodiscard, gnu::always_inline]] ScannedString scan_string(std::size_t start) {
+        const std::size_t at = find_string_special(text_, start + 1);
         if (byte(at) == '"') return {at + 1, StringEscapes::absent};
+        return scan_string_rest(start, at);
+    }
+
+    // The rest of a string literal from `at`, the first byte after its opening quotation mark
+    // that is not plain content.
+    [[nodiscard]] ScannedString scan_string_rest(std::size_t start, std::size_t at) {
         while (byte(at) == '\\') {
             at = is_single_character_escape(byte(at + 1)) ? at + 2 : scan_escape(at);
             if (at == failed) return {failed, StringEscapes::present};
@@ -76,7 +78,7 @@ public:
 
     // Scans a number: an optional minus, an integer part without leading zeros, an optional
     // fraction and an optional exponent, each with at least one digit.
-    [[nodiscard]] std::size_t scan_number(std::size_t start) {
+    [[nodiscard, gnu::always_inline]] std::size_t scan_number(std::size_t start) {
         std::size_t at = start;
         if (byte(at) == '-') ++at;
         if (byte(at) == '0') {
@@ -111,6 +113,7 @@ public:
 
 private:
     // The slow paths, out of line.
+    std::size_t skip_blank_and_comments(std::size_t from);
     std::size_t skip_comment(std::size_t slash);
     // Checks the escape whose backslash is at `at`; returns the offset after it.
     std::size_t scan_escape(std::size_t at);
