@@ -60,19 +60,6 @@ public:
         return scan_string_rest(start, at);
     }
 
-    // The rest of a string literal from `at`, the first byte after its opening quotation mark
-    // that is not plain content.
-    [[nodiscard]] ScannedString scan_string_rest(std::size_t start, std::size_t at) {
-        while (byte(at) == '\\') {
-            at = is_single_character_escape(byte(at + 1)) ? at + 2 : scan_escape(at);
-            if (at == failed) return {failed, StringEscapes::present};
-            at = find_string_special(text_, at);
-        }
-        if (byte(at) == '"') return {at + 1, StringEscapes::present};
-        // The end of the text fails at the opening quotation mark, a control byte where it is.
-        return {fail(at < text_.size() ? at : start), StringEscapes::present};
-    }
-
     // Appends the decoded text of the string literal at `start`, one that `scan_string` read.
     void decode_string(std::size_t start, std::string& decoded);
 
@@ -117,6 +104,19 @@ private:
     std::size_t skip_comment(std::size_t slash);
     // Checks the escape whose backslash is at `at`; returns the offset after it.
     std::size_t scan_escape(std::size_t at);
+
+    // The rest of a string literal from `at`, the first byte after its opening quotation mark
+    // that is not plain content.
+    ScannedString scan_string_rest(std::size_t start, std::size_t at) {
+        while (byte(at) == '\\') {
+            at = is_single_character_escape(byte(at + 1)) ? at + 2 : scan_escape(at);
+            if (at == failed) return {failed, StringEscapes::present};
+            at = find_string_special(text_, at);
+        }
+        if (byte(at) == '"') return {at + 1, StringEscapes::present};
+        // The end of the text fails at the opening quotation mark, a control byte where it is.
+        return {fail(at < text_.size() ? at : start), StringEscapes::present};
+    }
 
     // The escapes of one character after the backslash (all but "\\u").
     static bool is_single_character_escape(unsigned char c) {
