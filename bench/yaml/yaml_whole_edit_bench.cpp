@@ -3,27 +3,16 @@
 // side by side with "cp F G && sync" of the same file and with one bare libyaml event pass.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
-#include "edit/yaml/yaml_event_reader.hpp"
 #include "whole_edit_harness.hpp"
+#include "yaml_bare_pass.hpp"
 #include "yaml_bench_corpus.hpp"
 
 namespace vellumtide::bench {
 namespace {
 
 enum class Operation { set_deep_key, add_key, remove_key };
-
-double event_pass_seconds(const std::string& text) {
-    const auto start = std::chrono::steady_clock::now();
-    YamlEventReader reader(text);
-    for (;;) {
-        const auto event = reader.next();
-        if (!event || event->kind == YamlEventKind::stream_end) break;
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 KeyEdit key_edit(Operation operation) {
     switch (operation) {
@@ -44,9 +33,10 @@ void whole_edit(benchmark::State& state) {
     const std::string& text = yaml_corpus(static_cast<std::size_t>(state.range(0)));
     const auto operation = static_cast<Operation>(state.range(1));
     const WholeEditSeconds seconds = measure_whole_edit(state, {"yaml", "yaml", text, key_edit(operation), round_value});
-    const double events = event_pass_seconds(text);
+    // Averaged over as many runs as the edit's rounds, measured in the same run.
+    const double events = bare_libyaml_pass_seconds(text, static_cast<int>(state.iterations()));
     state.counters["event_pass_s"] = events;
-    // The target: at most 1.5 times two bare event passes plus cp and sync.
+    // The target: at most 1.2 times two bare event passes plus cp and sync.
     state.counters["to_floor"] = seconds.edit / (2 * events + seconds.copy);
 }
 

@@ -68,13 +68,35 @@ inline constexpr std::uint64_t highs = 0x8080808080808080ULL;
     return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
 }
 
-// The end of the run of bare-key characters from `pos`.
+// Bytes of a word of seven-bit bytes that lie in [low, high]: exact for every byte, as no sum
+// carries into the next byte.
+[[nodiscard]] constexpr std::uint64_t seven_bit_bytes_in(std::uint64_t seven_bits, unsigned char low,
+                                                         unsigned char high) {
+    const std::uint64_t at_least_low = seven_bits + ones * (0x80 - low);
+    const std::uint64_t above_high = seven_bits + ones * (0x7F - high);
+    return at_least_low & ~above_high & highs;
+}
+
+// Bytes that are not bare-key characters, exactly (every flag is right, not only the first).
+[[nodiscard]] constexpr std::uint64_t non_bare_key_bytes(std::uint64_t word) {
+    const std::uint64_t seven_bits = word & ~highs;
+    const std::uint64_t letters = seven_bit_bytes_in(seven_bits | (ones * 0x20), 'a', 'z');
+    const std::uint64_t digits = seven_bit_bytes_in(seven_bits, '0', '9');
+    const std::uint64_t dashes = seven_bit_bytes_in(seven_bits, '-', '-');
+    const std::uint64_t underscores = seven_bit_bytes_in(seven_bits, '_', '_');
+    // Bytes from 0x80 up are never key characters, whatever their low seven bits say.
+    return (~(letters | digits | dashes | underscores) | word) & highs;
+}
+
+// The end of the run of bare-key characters from `pos`, eight bytes at a time while they last.
 [[nodiscard]] inline std::size_t skip_bare_key(std::string_view text, std::size_t pos) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* cursor = begin + pos;
-    while (cursor != end && is_bare_key_character(*cursor)) ++cursor;
-    return static_cast<std::size_t>(cursor - begin);
+    while (pos + 8 <= text.size()) {
+        const std::uint64_t stops = non_bare_key_bytes(load_word(text.data() + pos));
+        if (stops != 0) return pos + first_flagged(stops);
+        pos += 8;
+    }
+    while (pos < text.size() && is_bare_key_character(text[pos])) ++pos;
+    return pos;
 }
 
 // The end of the run of spaces and tabs from `pos`.
@@ -92,6 +114,11 @@ inline constexpr std::uint64_t highs = 0x8080808080808080ULL;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// The text from `start` to `end`, both already known to lie within it.
+[[nodiscard]] inline std::string_view slice(std::string_view text, std::size_t start, std::size_t end) {
+    return {text.data() + start, end - start};
 }
 
 [[nodiscard]] inline char char_at(std::string_view text, std::size_t pos) { return pos < text.size() ? text[pos] : '\0'; }

@@ -193,7 +193,7 @@ std::optional<TomlTable> TomlItem::as_mapping() const {
 
 // ---- TomlEntry
 
-std::string_view TomlEntry::key() const { return store_->key_of(store_->entries[index_]); }
+std::string_view TomlEntry::key() const { return store_->key_of(index_); }
 
 ByteRange TomlEntry::key_range() const {
     const toml_detail::EntryNode& node = store_->entries[index_];

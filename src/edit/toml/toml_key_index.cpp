@@ -41,7 +41,7 @@ std::uint32_t KeyIndex::find(const TomlStore& store, std::string_view key) const
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (slot.entry == no_index) return no_index;
-        if (slot.hash == hash && store.key_of(store.entries[slot.entry]) == key) return slot.entry;
+        if (slot.hash == hash && store.key_of(slot.entry) == key) return slot.entry;
     }
 }
 
@@ -49,7 +49,7 @@ void KeyIndex::insert(const TomlStore& store, std::uint32_t entry) {
     // Keep the load at most 1/2: most lookups are for keys not yet defined, and those probe
     // until an empty slot.
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    const std::uint32_t hash = hash_key(store.key_of(store.entries[entry]));
+    const std::uint32_t hash = hash_key(store.key_of(entry));
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     while (slots_[i].entry != no_index) i = (i + 1) & mask;
@@ -69,11 +69,46 @@ void KeyIndex::grow() {
     }
 }
 
+std::size_t DecodedKeys::slot_of(std::uint32_t entry) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = mix(entry) & mask;
+    while (slots_[i].entry != no_index && slots_[i].entry != entry) i = (i + 1) & mask;
+    return i;
+}
+
+void DecodedKeys::add(std::uint32_t entry, std::string_view key) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = slots_[slot_of(entry)];
+    if (slot.entry == entry) return;
+    slot = Slot{entry, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(key.size())};
+    text_.append(key);
+    ++count_;
+}
+
+std::string_view DecodedKeys::find(std::uint32_t entry) const {
+    const Slot& slot = slots_[slot_of(entry)];
+    return std::string_view(text_).substr(slot.offset, slot.size);
+}
+
+void DecodedKeys::clear() {
+    text_.clear();
+    slots_.clear();
+    count_ = 0;
+}
+
+void DecodedKeys::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+        if (slot.entry != no_index) slots_[slot_of(slot.entry)] = slot;
+    }
+}
+
 std::uint32_t TomlStore::search_entry(const TableNode& node, std::string_view key) const {
     if (node.key_index != no_index) return key_indices[node.key_index].find(*this, key);
     // The first byte is compared before the rest, as most keys of a table differ there.
     for (std::uint32_t entry = node.first_entry; entry != no_index; entry = entries[entry].next) {
-        const std::string_view listed = key_of(entries[entry]);
+        const std::string_view listed = key_of(entry);
         if (listed.size() == key.size() && (key.empty() || listed[0] == key[0]) && listed == key) return entry;
     }
     return no_index;
@@ -86,7 +121,7 @@ void TomlStore::clear() {
     values.clear();
     arrays_of_tables.clear();
     datetimes.clear();
-    strings = StringPool();
+    strings.clear();
     decoded_strings.clear();
     decoded_keys.clear();
     key_indices.clear();

@@ -79,6 +79,11 @@ private:
 
     // Blanks, an optional comment, then a line end or the end of the text.
     Scan<void> finish_line() {
+        // Most lines end right after their value.
+        if (char_at(text_, pos_) == '\n') {
+            ++pos_;
+            return {};
+        }
         skip_blanks();
         if (char_at(text_, pos_) == '#') {
             const Scan<void> comment = skip_comment();
@@ -116,13 +121,14 @@ private:
 
     // A simple or dotted key at `pos_`, with blanks around the dots; leaves blanks after it read.
     Scan<void> parse_key() {
+        if (read_bare_dotted_key()) return {};
         segments_.clear();
         key_buffer_.clear();
         bool decoded = false;
         while (true) {
             const Scan<void> segment = parse_simple_key();
             if (!segment) return segment;
-            decoded |= segments_.back().place == DecodedPlace::scratch;
+            decoded |= segments_.back().form == KeyText::decoded;
             skip_blanks();
             if (char_at(text_, pos_) != '.') break;
             ++pos_;
@@ -131,12 +137,34 @@ private:
         // Keys decoded into the buffer are viewed only now, as the buffer may have grown meanwhile.
         if (!decoded) return {};
         for (std::size_t i = 0; i < segments_.size(); ++i) {
-            if (segments_[i].place != DecodedPlace::scratch) continue;
+            if (segments_[i].form != KeyText::decoded) continue;
             const std::size_t start = segments_[i].scratch_start;
             const std::size_t end = i + 1 < segments_.size() ? segments_[i + 1].scratch_start : key_buffer_.size();
             segments_[i].key = std::string_view(key_buffer_).substr(start, end - start);
         }
         return {};
+    }
+
+    // A key of bare parts joined by dots without blanks, the common form of headers and dotted
+    // keys, read in one pass; blanks after it are skipped. False when the key is written
+    // otherwise, and nothing was read.
+    bool read_bare_dotted_key() {
+        segments_.clear();
+        std::size_t start = pos_;
+        while (true) {
+            const std::size_t end = skip_bare_key(text_, start);
+            if (end == start) return false;
+            segments_.push_back(KeySegment{.key = slice(text_, start, end),
+                                           .start = static_cast<std::uint32_t>(start),
+                                           .end = static_cast<std::uint32_t>(end)});
+            if (char_at(text_, end) != '.') {
+                const std::size_t after = toml_detail::skip_blanks(text_, end);
+                if (char_at(text_, after) == '.') return false;
+                pos_ = after;
+                return true;
+            }
+            start = end + 1;
+        }
     }
 
     Scan<void> parse_simple_key() {
@@ -151,19 +179,37 @@ private:
             switch (scanned->decoded_in) {
                 case DecodedIn::source:
                     segment.key = scanned->source;
+                    segment.form = KeyText::quoted;
                     break;
                 case DecodedIn::buffer:
-                    segment.place = DecodedPlace::scratch;
+                    segment.form = KeyText::decoded;
                     break;
             }
         } else {
             pos_ = skip_bare_key(text_, pos_);
             if (pos_ == start) return refuse_at(start);
-            segment.key = text_.substr(start, pos_ - start);
+            segment.key = slice(text_, start, pos_);
         }
         segment.end = static_cast<std::uint32_t>(pos_);
         segments_.push_back(segment);
         return {};
+    }
+
+    // A bare key followed by " = ", the common form, read in one step; blanks after it are
+    // skipped. False when the key is written otherwise, and nothing was read.
+    bool read_bare_key_and_equals() {
+        const std::size_t end = skip_bare_key(text_, pos_);
+        if (end == pos_ || end + 3 > text_.size() || text_[end] != ' ' || text_[end + 1] != '=' ||
+            text_[end + 2] != ' ') {
+            return false;
+        }
+        segments_.clear();
+        segments_.push_back(KeySegment{.key = slice(text_, pos_, end),
+                                       .start = static_cast<std::uint32_t>(pos_),
+                                       .end = static_cast<std::uint32_t>(end)});
+        pos_ = end + 3;
+        skip_blanks();
+        return true;
     }
 
     // [table] or [[array of tables]]; returns the table that the following entries go into.
@@ -187,6 +233,7 @@ private:
     // key = and everything up to the value: the entry that will hold the value.
     Scan<std::uint32_t> parse_key_head(std::uint32_t table) {
         const std::size_t start = pos_;
+        if (read_bare_key_and_equals()) return tables_.define_key(table, segments_, start);
         const Scan<void> key = parse_key();
         if (!key) return std::unexpected(key.error());
         if (char_at(text_, pos_) != '=') return refuse_at(pos_);
@@ -257,14 +304,17 @@ private:
     }
 
     Scan<void> place_scalar(ValueSlot slot) {
-        ValueNode node = blank_value_node(TomlValueKind::boolean);
+        // The scanner fills the node where it stays: a node made aside and copied would be read
+        // back whole right after its fields were written one by one, which stalls the copy.
+        const std::uint32_t value = store_.values.push(blank_value_node(TomlValueKind::boolean));
+        ValueNode& node = store_.values[value];
         const Scan<std::size_t> end = scan_toml_scalar(text_, pos_, store_, value_buffer_, node);
         if (!end) return std::unexpected(end.error());
         node.has_range = true;
         node.start = static_cast<std::uint32_t>(pos_);
         node.end = static_cast<std::uint32_t>(*end);
         pos_ = *end;
-        place(slot, store_.values.push(node));
+        place(slot, value);
         return {};
     }
 

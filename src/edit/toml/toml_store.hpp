@@ -48,14 +48,16 @@ struct TableNode {
     HeaderDefinition header_definition;
 };
 
-// Where the decoded text of an entry's key lies: in the document's text (a bare key, or a quoted
-// one without escapes) or in TomlStore::decoded_keys.
-enum class KeyText : std::uint8_t { document, decoded };
+// Where the decoded text of an entry's key lies.
+enum class KeyText : std::uint8_t {
+    bare,     // the key's own range of the text
+    quoted,   // that range within its quotes: a quoted key without escapes
+    decoded,  // in TomlStore::decoded_keys, found by the entry's index
+};
 
-// Offsets rather than pointers keep the node at 32 bytes; entries are the most numerous nodes.
+// The key's text is found from its range, so the node holds no key location of its own and
+// stays at 24 bytes; entries are the most numerous nodes.
 struct EntryNode {
-    std::uint32_t key_offset;  // into the text that `key_text` names
-    std::uint32_t key_size;
     std::uint32_t key_start;
     std::uint32_t key_end;
     std::uint32_t written_key_start;  // first character of the whole key on the line that made it
@@ -131,7 +133,7 @@ struct ArrayOfTablesNode {
 
 // The node types are trivial, so that an arena block is not written before its nodes are
 // pushed; these make nodes with every field set.
-static_assert(sizeof(EntryNode) == 32 && sizeof(ValueNode) == 24);
+static_assert(sizeof(EntryNode) == 24 && sizeof(ValueNode) == 24);
 static_assert(std::is_trivially_default_constructible_v<TableNode> && std::is_trivially_default_constructible_v<EntryNode> &&
               std::is_trivially_default_constructible_v<ValueNode> &&
               std::is_trivially_default_constructible_v<ArrayOfTablesNode>);
@@ -191,6 +193,30 @@ private:
     std::uint32_t count_ = 0;
 };
 
+// The decoded keys that differ from their written text (keys with escapes), found by entry
+// index through open addressing.
+class DecodedKeys {
+public:
+    // Keeps `key` as the decoded key of `entry`, unless the entry has one already (a table's
+    // entry is pointed at its defining header later, and the key is the same).
+    void add(std::uint32_t entry, std::string_view key);
+    // The decoded key of an entry that was added.
+    [[nodiscard]] std::string_view find(std::uint32_t entry) const;
+    void clear();
+
+private:
+    struct Slot {
+        std::uint32_t entry = no_index;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+    };
+    [[nodiscard]] std::size_t slot_of(std::uint32_t entry) const;
+    void grow();
+    std::string text_;
+    std::vector<Slot> slots_;
+    std::uint32_t count_ = 0;
+};
+
 struct TomlStore {
     std::string_view source;  // borrowed: the parsed text outlives the document
     BlockArena<TableNode> tables;
@@ -200,7 +226,7 @@ struct TomlStore {
     BlockArena<PackedDatetime> datetimes;
     StringPool strings;
     std::vector<const char*> decoded_strings;  // string values whose decoded text is kept in `strings`
-    std::string decoded_keys;  // keys whose decoded text differs from their written text
+    DecodedKeys decoded_keys;
     std::vector<KeyIndex> key_indices;
 
     [[nodiscard]] std::string_view string_of(const ValueNode& value) const {
@@ -208,9 +234,12 @@ struct TomlStore {
                                                                            : decoded_strings[value.string.location];
         return {data, value.string.size};
     }
-    [[nodiscard]] std::string_view key_of(const EntryNode& entry) const {
-        const char* const base = entry.key_text == KeyText::document ? source.data() : decoded_keys.data();
-        return {base + entry.key_offset, entry.key_size};
+    [[nodiscard]] std::string_view key_of(std::uint32_t index) const {
+        const EntryNode& entry = entries[index];
+        if (entry.key_text == KeyText::decoded) return decoded_keys.find(index);
+        // A quoted key's text lies within its quotes.
+        const std::uint32_t quotes = entry.key_text == KeyText::quoted ? 1 : 0;
+        return {source.data() + entry.key_start + quotes, entry.key_end - entry.key_start - 2 * quotes};
     }
 
     [[nodiscard]] std::string_view text() const { return source; }

@@ -2,6 +2,7 @@
 #include "edit/toml/toml_string.hpp"
 
 #include <array>
+#include <utility>
 
 #include "edit/utf8.hpp"
 
@@ -107,7 +108,7 @@ private:
         StringScan result{.end = end};
         if (!decoded_) {
             result.decoded_in = DecodedIn::source;
-            result.source = text_.substr(run_start_, content_end - run_start_);
+            result.source = slice(text_, run_start_, content_end);
         } else {
             flush_run(content_end);
             result.decoded_in = DecodedIn::buffer;
@@ -192,6 +193,30 @@ private:
     bool decoded_ = false;
 };
 
+// The end of the run of ordinary characters of a one-line string from `pos`: the first byte
+// that is a stop of `quoting`, or the end of the text.
+std::size_t skip_one_line_run(std::string_view text, std::size_t pos, Quoting quoting) {
+    const char delimiter = quoting == Quoting::basic ? '"' : '\'';
+    while (pos + 8 <= text.size()) {
+        const std::uint64_t word = load_word(text.data() + pos);
+        std::uint64_t stops = control_bytes(word) | bytes_equal_to(word, delimiter);
+        if (quoting == Quoting::basic) stops |= bytes_equal_to(word, '\\');
+        if (stops != 0) return pos + first_flagged(stops);
+        pos += 8;
+    }
+    const std::array<bool, 256>& stops = quoting == Quoting::basic ? basic_stops : literal_stops;
+    while (pos < text.size() && !stops[static_cast<unsigned char>(text[pos])]) ++pos;
+    return pos;
+}
+
+// Whether the one-line string at `pos` holds no escapes or tabs, the common case: its text is
+// then the slice up to `stop`, the closing quote. Else the full scanner reads the string.
+bool is_plain_one_line(std::string_view text, std::size_t pos, Quoting quoting, std::size_t& stop) {
+    stop = skip_one_line_run(text, pos + 1, quoting);
+    const char delimiter = quoting == Quoting::basic ? '"' : '\'';
+    return stop < text.size() && text[stop] == delimiter;
+}
+
 }  // namespace
 
 Scan<StringScan> scan_toml_string(std::string_view text, std::size_t pos, MultiLineStrings multi_line,
@@ -200,6 +225,12 @@ Scan<StringScan> scan_toml_string(std::string_view text, std::size_t pos, MultiL
     const Quoting quoting = quote == '"' ? Quoting::basic : Quoting::literal;
     const bool tripled = multi_line == MultiLineStrings::allowed && char_at(text, pos + 1) == quote &&
                          char_at(text, pos + 2) == quote;
+    std::size_t stop = 0;
+    if (!tripled && is_plain_one_line(text, pos, quoting, stop)) {
+        // Made in place: the result is read field by field right after.
+        return Scan<StringScan>(std::in_place, stop + 1, DecodedIn::source, slice(text, pos + 1, stop),
+                                std::size_t{0});
+    }
     StringScanner scanner(text, pos, quoting, tripled ? Lines::multiple : Lines::single, buffer);
     return scanner.scan();
 }

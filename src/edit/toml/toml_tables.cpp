@@ -8,32 +8,27 @@ std::uint32_t TableBuilder::new_table(TableOrigin origin) {
     return store_.tables.push(empty_table_node(origin));
 }
 
-void TableBuilder::keep_key(const KeySegment& segment, EntryNode& entry) {
-    switch (segment.place) {
-        case DecodedPlace::document_text:
-            entry.key_text = KeyText::document;
-            entry.key_offset = static_cast<std::uint32_t>(segment.key.data() - store_.source.data());
-            break;
-        case DecodedPlace::scratch:
-            entry.key_text = KeyText::decoded;
-            entry.key_offset = static_cast<std::uint32_t>(store_.decoded_keys.size());
-            store_.decoded_keys.append(segment.key);
-            break;
-    }
-    entry.key_size = static_cast<std::uint32_t>(segment.key.size());
+void TableBuilder::keep_key(std::uint32_t entry, const KeySegment& segment) {
+    store_.entries[entry].key_text = segment.form;
+    if (segment.form == KeyText::decoded) store_.decoded_keys.add(entry, segment.key);
 }
 
 std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind,
                                       std::uint32_t item) {
-    EntryNode entry;
-    keep_key(segment, entry);
-    entry.key_start = segment.start;
-    entry.key_end = segment.end;
-    entry.written_key_start = segment.start;
-    entry.next = no_index;
-    entry.item = item;
-    entry.item_kind = kind;
-    const std::uint32_t index = store_.entries.push(entry);
+    return add_written_entry(table, segment, segment.start, kind, item);
+}
+
+std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
+                                              std::uint32_t written_key_start, TomlItemKind kind,
+                                              std::uint32_t item) {
+    const std::uint32_t index = store_.entries.push(EntryNode{.key_start = segment.start,
+                                                              .key_end = segment.end,
+                                                              .written_key_start = written_key_start,
+                                                              .next = no_index,
+                                                              .item = item,
+                                                              .item_kind = kind,
+                                                              .key_text = segment.form});
+    if (segment.form == KeyText::decoded) store_.decoded_keys.add(index, segment.key);
     TableNode& owner = store_.tables[table];
     if (owner.last_entry == no_index) {
         owner.first_entry = index;
@@ -49,14 +44,23 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
 }
 
 // Walks the header's path up to its last part: missing tables become implicit, an array of
-// tables stands for its last table, values cannot be entered.
+// tables stands for its last table, values cannot be entered. The parts that repeat those of
+// the header before lead where they led then: the lines between two headers add entries only
+// to the last header's table and below it, never to the tables on its path.
 Scan<std::uint32_t> TableBuilder::descend_for_header(std::span<const KeySegment> path, std::size_t error_offset) {
     std::uint32_t table = 0;
-    for (const KeySegment& segment : path) {
+    std::size_t depth = 0;
+    while (depth < path.size() && depth < last_header_.size() &&
+           store_.key_of(last_header_[depth].entry) == path[depth].key) {
+        table = last_header_[depth].table;
+        ++depth;
+    }
+    last_header_.resize(depth);
+    for (const KeySegment& segment : path.subspan(depth)) {
         const std::uint32_t found = store_.find_entry(table, segment.key);
         if (found == no_index) {
             const std::uint32_t child = new_table(TableOrigin::implicit);
-            add_entry(table, segment, TomlItemKind::table, child);
+            last_header_.push_back(HeaderStep{add_entry(table, segment, TomlItemKind::table, child), child});
             table = child;
             continue;
         }
@@ -72,6 +76,7 @@ Scan<std::uint32_t> TableBuilder::descend_for_header(std::span<const KeySegment>
             case TomlItemKind::none:
                 return refuse_at(error_offset);
         }
+        last_header_.push_back(HeaderStep{found, table});
     }
     return table;
 }
@@ -87,7 +92,7 @@ Scan<std::uint32_t> TableBuilder::define_table(std::span<const KeySegment> key, 
         node.has_range = true;
         node.start = header.start;
         node.end = header.end;
-        add_entry(*parent, last, TomlItemKind::table, table);
+        last_header_.push_back(HeaderStep{add_entry(*parent, last, TomlItemKind::table, table), table});
         return table;
     }
     EntryNode& entry = store_.entries[found];
@@ -102,8 +107,11 @@ Scan<std::uint32_t> TableBuilder::define_table(std::span<const KeySegment> key, 
     node.has_range = true;
     node.start = header.start;
     node.end = header.end;
+    // The table's key is now the one of its own header, written perhaps in another form.
     entry.key_start = last.start;
     entry.key_end = last.end;
+    keep_key(found, last);
+    last_header_.push_back(HeaderStep{found, entry.item});
     return entry.item;
 }
 
@@ -111,12 +119,12 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
     const Scan<std::uint32_t> parent = descend_for_header(key.first(key.size() - 1), header.start);
     if (!parent) return parent;
     const KeySegment& last = key.back();
-    const std::uint32_t found = store_.find_entry(*parent, last.key);
+    std::uint32_t found = store_.find_entry(*parent, last.key);
     std::uint32_t array = no_index;
     if (found == no_index) {
         array = store_.arrays_of_tables.push(ArrayOfTablesNode{
             .first_table = no_index, .last_table = no_index, .size = 0, .start = header.start, .end = header.end});
-        add_entry(*parent, last, TomlItemKind::array_of_tables, array);
+        found = add_entry(*parent, last, TomlItemKind::array_of_tables, array);
     } else if (store_.entries[found].item_kind == TomlItemKind::array_of_tables) {
         array = store_.entries[found].item;
     } else {
@@ -135,11 +143,25 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
     }
     tables.last_table = table;
     ++tables.size;
+    last_header_.push_back(HeaderStep{found, table});
     return table;
 }
 
 Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<const KeySegment> key,
                                              std::size_t error_offset) {
+    if (key.size() > 1) {
+        const Scan<std::uint32_t> parent = descend_for_key(table, key, error_offset);
+        if (!parent) return parent;
+        table = *parent;
+    }
+    if (store_.find_entry(table, key.back().key) != no_index) return refuse_at(error_offset);
+    return add_written_entry(table, key.back(), key.front().start, TomlItemKind::none, no_index);
+}
+
+// Walks the first parts of a dotted key: missing tables are made, and only tables that dotted
+// keys made (or implicit ones) may be entered.
+Scan<std::uint32_t> TableBuilder::descend_for_key(std::uint32_t table, std::span<const KeySegment> key,
+                                                  std::size_t error_offset) {
     const TableOrigin origin = store_.tables[table].origin;
     const bool in_inline_table = origin == TableOrigin::inline_literal || origin == TableOrigin::inline_dotted;
     for (const KeySegment& segment : key.first(key.size() - 1)) {
@@ -151,11 +173,11 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
                 ValueNode value = blank_value_node(TomlValueKind::inline_table);
                 value.dotted = true;
                 value.table = child;
-                add_written_entry(table, segment, key.front(), TomlItemKind::value, store_.values.push(value));
+                add_written_entry(table, segment, key.front().start, TomlItemKind::value, store_.values.push(value));
                 table = child;
             } else {
                 const std::uint32_t child = new_table(TableOrigin::dotted);
-                add_written_entry(table, segment, key.front(), TomlItemKind::table, child);
+                add_written_entry(table, segment, key.front().start, TomlItemKind::table, child);
                 table = child;
             }
             continue;
@@ -186,15 +208,7 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
         }
         table = entry.item;
     }
-    if (store_.find_entry(table, key.back().key) != no_index) return refuse_at(error_offset);
-    return add_written_entry(table, key.back(), key.front(), TomlItemKind::none, no_index);
-}
-
-std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
-                                              const KeySegment& first, TomlItemKind kind, std::uint32_t item) {
-    const std::uint32_t entry = add_entry(table, segment, kind, item);
-    store_.entries[entry].written_key_start = first.start;
-    return entry;
+    return table;
 }
 
 }  // namespace vellumtide::toml_detail

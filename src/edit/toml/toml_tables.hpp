@@ -4,23 +4,22 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "edit/toml/toml_characters.hpp"
 #include "edit/toml/toml_store.hpp"
 
 namespace vellumtide::toml_detail {
 
-// Where a decoded key lies: in the document's own text (stable), or in the parser's scratch
-// buffer (copied into the string pool when an entry keeps it).
-enum class DecodedPlace : std::uint8_t { document_text, scratch };
-
-// One part of a key as written: its decoded text and the range of its own text.
+// One part of a key as written: its decoded text and the range of its own text. A decoded key
+// lies in the parser's scratch buffer, and is copied into the store when an entry keeps it;
+// the others lie in the document's own text.
 struct KeySegment {
     std::string_view key;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     std::uint32_t scratch_start = 0;  // where a key decoded into the scratch buffer begins there
-    DecodedPlace place = DecodedPlace::document_text;
+    KeyText form = KeyText::bare;
 };
 
 struct HeaderSpan {
@@ -48,14 +47,23 @@ public:
     std::uint32_t add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind, std::uint32_t item);
 
 private:
-    // An entry made by a dotted key whose first part is `first`.
-    std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, const KeySegment& first,
+    // An entry made by a key whose whole text (all its dotted parts) starts at `written_key_start`.
+    std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, std::uint32_t written_key_start,
                                     TomlItemKind kind, std::uint32_t item);
+    Scan<std::uint32_t> descend_for_key(std::uint32_t table, std::span<const KeySegment> key, std::size_t error_offset);
     Scan<std::uint32_t> descend_for_header(std::span<const KeySegment> path, std::size_t error_offset);
-    // Records where the decoded key of `segment` lies, copying it when the parser decoded it.
-    void keep_key(const KeySegment& segment, EntryNode& entry);
+    // Records how the decoded key of `entry`, written as `segment`, is found, copying it when
+    // the parser decoded it.
+    void keep_key(std::uint32_t entry, const KeySegment& segment);
+
+    // A part of the last header: its entry and the table it led to.
+    struct HeaderStep {
+        std::uint32_t entry;
+        std::uint32_t table;
+    };
 
     TomlStore& store_;
+    std::vector<HeaderStep> last_header_;
 };
 
 }  // namespace vellumtide::toml_detail

@@ -1,37 +1,62 @@
-// The character-to-byte table, built in one pass over the text.
+// The character-to-byte cursor: an ASCII check at memory speed, then walks forward eight ASCII
+// bytes at a time and one byte at a time elsewhere.
 #include "edit/yaml/yaml_character_table.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <cstring>
 
 #include "edit/utf8.hpp"
 
 namespace vellumtide {
 namespace {
 
+// Checked in blocks with one branch each, so that the loop inside a block vectorizes.
 bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    constexpr std::size_t block = 4096;
+    for (std::size_t at = 0; at < text.size(); at += block) {
+        const std::size_t end = std::min(text.size(), at + block);
+        unsigned char bits = 0;
+        for (std::size_t i = at; i < end; ++i) bits |= static_cast<unsigned char>(text[i]);
+        if ((bits & 0x80) != 0) return false;
+    }
+    return true;
 }
 
-template <class Entry>
-void fill(std::vector<Entry>& table, std::string_view text) {
-    table.reserve(count_scalar_values(text) + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!is_utf8_continuation(static_cast<unsigned char>(text[i]))) table.push_back(static_cast<Entry>(i));
-    }
-    table.push_back(static_cast<Entry>(text.size()));
+bool is_continuation_at(std::string_view text, std::uint64_t at) {
+    return is_utf8_continuation(static_cast<unsigned char>(text[at]));
+}
+
+bool eight_ascii_bytes_at(std::string_view text, std::uint64_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return (word & 0x8080808080808080U) == 0;
 }
 
 }  // namespace
 
-YamlCharacterTable::YamlCharacterTable(std::string_view text) : length_(text.size()) {
-    if (is_ascii(text)) return;
-    ascii_ = false;
-    if (text.size() <= std::numeric_limits<std::uint32_t>::max()) {
-        fill(narrow_, text);
-    } else {
-        fill(wide_, text);
+YamlCharacterTable::YamlCharacterTable(std::string_view text) : text_(text), ascii_(is_ascii(text)) {
+    while (byte_ < text_.size() && is_continuation_at(text_, byte_)) ++byte_;
+}
+
+std::uint64_t YamlCharacterTable::walk_to(std::uint64_t position) const {
+    const std::uint64_t size = text_.size();
+    while (character_ < position && byte_ < size) {
+        if (position - character_ >= 8 && size - byte_ >= 8 && eight_ascii_bytes_at(text_, byte_)) {
+            character_ += 8;
+            byte_ += 8;
+        } else {
+            ++character_;
+            ++byte_;
+        }
+        while (byte_ < size && is_continuation_at(text_, byte_)) ++byte_;
     }
+    // Going back: the previous character starts at the previous byte that is no continuation.
+    while (character_ > position) {
+        --character_;
+        --byte_;
+        while (is_continuation_at(text_, byte_)) --byte_;
+    }
+    return byte_;
 }
 
 }  // namespace vellumtide

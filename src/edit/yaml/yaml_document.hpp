@@ -2,6 +2,7 @@
 // from the events of the YAML parser.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -12,6 +13,7 @@
 #include "edit/block_arena.hpp"
 #include "edit/edit_error.hpp"
 #include "edit/index_range.hpp"
+#include "edit/key_pointer.hpp"
 
 namespace vellumtide {
 
@@ -20,18 +22,18 @@ enum class YamlNodeKind : std::uint8_t { scalar, alias, mapping, sequence };
 using YamlNodeIndex = std::uint32_t;
 
 // One node of a parsed text. Offsets are bytes of the text that was parsed, which is shorter
-// than 4 GiB.
+// than 4 GiB. The rare properties (an anchor, the bracket of a flow collection behind its anchor
+// or tag) live beside the nodes, so that every node stays small.
 struct YamlNode {
-    std::uint32_t start;         // first byte of the node's source text
-    std::uint32_t end;           // one past its last byte
-    std::uint32_t open_bracket;  // the "{" or "[" of a flow collection; see `flow`
-    std::uint32_t first;         // scalar: offset of its text; collection: first child slot; alias: its target
-    std::uint32_t size;          // scalar: length of its text; collection: number of children
-    std::uint32_t anchor;        // 0, or the identifier of the anchor defined on this node
+    std::uint32_t start;  // first byte of the node's source text
+    std::uint32_t end;    // one past its last byte
+    std::uint32_t first;  // scalar: offset of its text; collection: first child slot; alias: its target
+    std::uint32_t size;   // scalar: length of its text; collection: number of children
     YamlNodeKind kind;
     bool tagged : 1;          // carries an explicit tag
+    bool anchored : 1;        // defines an anchor; see `YamlDocument::anchor`
     bool plain : 1;           // a scalar written in plain style
-    bool flow : 1;            // a collection written with brackets
+    bool flow : 1;            // a collection written with brackets; see `YamlDocument::open_bracket`
     bool text_in_source : 1;  // a scalar whose text is its source bytes: `first` is an offset of the parsed text
 
     [[nodiscard]] bool is_mapping() const { return kind == YamlNodeKind::mapping; }
@@ -44,8 +46,21 @@ struct YamlNode {
     [[nodiscard]] std::uint64_t alias_target() const { return is_alias() ? first : 0; }
 };
 
-static_assert(sizeof(YamlNode) == 28);
+static_assert(sizeof(YamlNode) == 20);
 static_assert(std::is_trivially_default_constructible_v<YamlNode>);
+
+// The properties of a node that defines an anchor or is a flow collection with a tag.
+struct YamlNodeProperties {
+    YamlNodeIndex node;
+    std::uint32_t anchor;        // 0, or the identifier of the anchor defined on the node
+    std::uint32_t open_bracket;  // a flow collection's "{" or "["
+};
+
+// An alias where it stands, and the identifier of the anchor it names.
+struct YamlAliasUse {
+    std::uint32_t start;
+    std::uint32_t target;
+};
 
 // A key and its value in a mapping.
 struct YamlEntry {
@@ -102,6 +117,17 @@ public:
     [[nodiscard]] YamlEntry entry(YamlNodeIndex mapping, std::uint32_t i) const {
         return {child(mapping, 2 * i), child(mapping, 2 * i + 1)};
     }
+    // 0, or the identifier of the anchor defined on the node.
+    [[nodiscard]] std::uint32_t anchor(YamlNodeIndex index) const {
+        return nodes_[index].anchored ? properties(index).anchor : 0;
+    }
+    // The "{" or "[" of a flow collection: its first byte unless an anchor or a tag comes first.
+    [[nodiscard]] std::uint32_t open_bracket(YamlNodeIndex index) const {
+        const YamlNode& node = nodes_[index];
+        return node.flow && (node.anchored || node.tagged) ? properties(index).open_bracket : node.start;
+    }
+    // Every alias of the text in document order, also those inside nodes that were not stored.
+    [[nodiscard]] const std::vector<YamlAliasUse>& aliases() const { return aliases_; }
     // Children are stored before their parent, so a subtree is the run of nodes from its
     // leftmost descendant up to its root: this gives that descendant.
     [[nodiscard]] YamlNodeIndex subtree_first(YamlNodeIndex root) const {
@@ -115,9 +141,18 @@ private:
     friend struct YamlChildStep;
     friend struct YamlEntryStep;
 
+    // The properties of a node that has them; nodes are finished in index order, so the list is
+    // sorted by node.
+    [[nodiscard]] const YamlNodeProperties& properties(YamlNodeIndex index) const {
+        return *std::lower_bound(properties_.begin(), properties_.end(), index,
+                                 [](const YamlNodeProperties& entry, YamlNodeIndex node) { return entry.node < node; });
+    }
+
     std::string_view source_;  // the parsed text, which must outlive the document
     BlockArena<YamlNode> nodes_;
     BlockArena<YamlNodeIndex> children_;
+    std::vector<YamlNodeProperties> properties_;
+    std::vector<YamlAliasUse> aliases_;
     std::string texts_;
     std::optional<YamlNodeIndex> root_;
 };
@@ -137,5 +172,11 @@ inline constexpr std::size_t yaml_max_flow_depth = 1000;
 // Reads one YAML document. No root when the text holds none (empty, or only comments). Errors
 // carry `input` = configuration. The document refers to `text`, which must outlive it.
 [[nodiscard]] Result<YamlDocument> parse_yaml_document(std::string_view text);
+
+// Reads one YAML document with the same checks and errors, but stores only what a lookup of
+// `key` reads: the mappings on the key's path with their keys, the value at the key in full,
+// and every other node met there as a leaf (a collection without its children). Nothing else is
+// stored, so reading a text only to find one key costs little more than the parse.
+[[nodiscard]] Result<YamlDocument> parse_yaml_document_for_key(std::string_view text, const KeyPointer& key);
 
 }  // namespace vellumtide

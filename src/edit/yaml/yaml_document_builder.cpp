@@ -1,5 +1,6 @@
 // parse_yaml_document: the node tree built from parser events with an explicit stack of open
-// collections, so the nesting depth of the text costs no call stack.
+// collections, so the nesting depth of the text costs no call stack. The same pass, told a key,
+// stores only what a lookup of that key reads and checks everything else as it goes by.
 #include <functional>
 #include <limits>
 #include <optional>
@@ -26,9 +27,19 @@ struct NameHash {
 
 }  // namespace
 
+// How much of a node is stored.
+enum class Keep : std::uint8_t {
+    all,   // the node and everything inside it
+    path,  // a mapping on the key's path: itself, its keys, and in full the value of a matching key
+    leaf,  // the node alone; a collection without its children
+    none,  // nothing: the node lies inside a leaf
+};
+
 class YamlDocumentBuilder {
 public:
-    explicit YamlDocumentBuilder(std::string_view text) : text_(text), characters_(text) {
+    // Stores every node, or with `key` only what a lookup of the key reads.
+    explicit YamlDocumentBuilder(std::string_view text, const KeyPointer* key = nullptr)
+        : text_(text), characters_(text), key_(key) {
         document_.source_ = text;
     }
 
@@ -49,9 +60,21 @@ public:
     }
 
 private:
+    // A node's properties other than its fields, held until the node is finished.
+    struct Extra {
+        std::uint32_t anchor = 0;
+        std::uint32_t open_bracket = 0;
+    };
+
     struct OpenCollection {
         YamlNode node;
-        std::size_t first_pending;  // where its children begin in `pending_`
+        Extra extra;
+        Keep keep;
+        bool value_on_path = false;  // a path mapping whose latest key matched the key's segment
+        std::size_t depth = 0;       // a path mapping's depth: the segment its keys are matched against
+        std::size_t first_pending;   // where its stored children begin in `pending_`
+        std::uint32_t child_count = 0;
+        std::uint32_t last_child_end = 0;
     };
 
     // Handles one event; false once the stream has ended.
@@ -101,27 +124,42 @@ private:
         return text_.substr(*explicit_end_, at - *explicit_end_).find_first_of("\r\n") != std::string_view::npos;
     }
 
-    YamlNode spanned(const YamlEvent& event, YamlNodeKind kind) {
+    YamlNode spanned(const YamlEvent& event, YamlNodeKind kind, Extra& extra) {
         YamlNode node{};
         node.kind = kind;
         node.start = offset(event.start);
         node.end = offset(event.end);
         node.tagged = event.tagged;
-        if (!event.anchor.empty()) node.anchor = define_anchor(event.anchor);
+        if (!event.anchor.empty()) {
+            node.anchored = true;
+            extra.anchor = define_anchor(event.anchor);
+        }
         return node;
     }
 
-    std::uint32_t define_anchor(std::string_view name) {
+    // Rare, and kept out of line so that the common path of every node stays short.
+    [[gnu::noinline]] std::uint32_t define_anchor(std::string_view name) {
         const std::uint32_t identifier = ++anchors_defined_;
         anchors_.insert_or_assign(std::string(name), identifier);
         return identifier;
     }
 
     Result<bool> scalar(const YamlEvent& event) {
+        const Keep keep = keep_of_next_child();
+        // A scalar that is not stored only counts as a child, and its anchor is known to aliases.
+        if (keep == Keep::none) {
+            if (!event.anchor.empty()) define_anchor(event.anchor);
+            OpenCollection& parent = open_.back();
+            ++parent.child_count;
+            parent.last_child_end = offset(event.end);
+            return true;
+        }
         if (event.text.size() > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(cannot_preserve());
-        YamlNode node = spanned(event, YamlNodeKind::scalar);
+        Extra extra;
+        YamlNode node = spanned(event, YamlNodeKind::scalar, extra);
         node.plain = event.plain;
         node.size = static_cast<std::uint32_t>(event.text.size());
+        match_path_key(event.text);
         // Most scalars are their own source bytes (plain, on one line); only the others are copied.
         if (text_.substr(node.start, node.end - node.start) == event.text) {
             node.text_in_source = true;
@@ -133,7 +171,7 @@ private:
             node.first = static_cast<std::uint32_t>(document_.texts_.size());
             document_.texts_.append(event.text);
         }
-        return finish_node(node);
+        return finish_node(node, extra, keep);
     }
 
     // An alias names the latest anchor of its name defined before it; naming none is a syntax error.
@@ -147,20 +185,28 @@ private:
             return std::unexpected(EditError::at_offset("invalid YAML syntax", text_, node.start));
         }
         node.first = anchor->second;
-        return finish_node(node);
+        document_.aliases_.push_back({node.start, node.first});
+        return finish_node(node, {}, keep_of_next_child());
     }
 
     Result<bool> open(const YamlEvent& event, YamlNodeKind kind, char bracket) {
-        YamlNode node = spanned(event, kind);
+        Extra extra;
+        YamlNode node = spanned(event, kind, extra);
         if (node.end > node.start && text_[node.end - 1] == bracket) {
             node.flow = true;
-            node.open_bracket = node.end - 1;
+            extra.open_bracket = node.end - 1;
             if (++flow_depth_ > yaml_max_flow_depth) {
                 return std::unexpected(EditError::at_offset(
-                    "cannot preserve surrounding configuration with this edit", text_, node.open_bracket));
+                    "cannot preserve surrounding configuration with this edit", text_, extra.open_bracket));
             }
         }
-        open_.push_back({node, pending_.size()});
+        OpenCollection collection{node, extra, keep_of_next_child(), false, 0, pending_.size()};
+        if (collection.keep == Keep::path) {
+            collection.depth = open_.empty() ? 0 : open_.back().depth + 1;
+            // Only a mapping is looked into; anything else on the path ends the lookup.
+            if (kind != YamlNodeKind::mapping) collection.keep = Keep::leaf;
+        }
+        open_.push_back(collection);
         return true;
     }
 
@@ -169,7 +215,7 @@ private:
         OpenCollection collection = open_.back();
         open_.pop_back();
         YamlNode& node = collection.node;
-        const std::size_t child_count = pending_.size() - collection.first_pending;
+        const std::uint32_t child_count = collection.child_count;
         if (node.kind == YamlNodeKind::mapping && child_count % 2 != 0) return std::unexpected(cannot_preserve());
         if (node.flow) {
             --flow_depth_;
@@ -177,13 +223,13 @@ private:
             if (!end) return forward_error(end);
             node.end = *end;
         } else if (child_count > 0) {
-            node.end = document_.nodes_[pending_.back()].end;
+            node.end = collection.last_child_end;
         }
         node.first = document_.children_.size();
-        node.size = static_cast<std::uint32_t>(child_count);
+        node.size = static_cast<std::uint32_t>(pending_.size() - collection.first_pending);
         for (std::size_t i = collection.first_pending; i < pending_.size(); ++i) document_.children_.push(pending_[i]);
         pending_.resize(collection.first_pending);
-        return finish_node(node);
+        return finish_node(node, collection.extra, collection.keep);
     }
 
     // The end of a flow collection: its closing bracket, found at the end event or after a
@@ -205,11 +251,51 @@ private:
         return q + 1;
     }
 
-    Result<bool> finish_node(const YamlNode& node) {
+    // How much of the next child of the innermost open collection (or of the root) is stored.
+    Keep keep_of_next_child() const {
+        if (open_.empty()) return key_ == nullptr || key_->empty() ? Keep::all : Keep::path;
+        const OpenCollection& parent = open_.back();
+        switch (parent.keep) {
+            case Keep::all:
+                return Keep::all;
+            case Keep::path:
+                if (parent.child_count % 2 == 0 || !parent.value_on_path) return Keep::leaf;
+                return parent.depth + 1 == key_->size() ? Keep::all : Keep::path;
+            case Keep::leaf:
+            case Keep::none:
+                return Keep::none;
+        }
+        return Keep::all;
+    }
+
+    // A scalar key of a path mapping: does the value that follows continue the path?
+    void match_path_key(std::string_view key_text) {
+        if (open_.empty()) return;
+        OpenCollection& parent = open_.back();
+        if (parent.keep == Keep::path && parent.child_count % 2 == 0) {
+            parent.value_on_path = key_text == (*key_)[parent.depth];
+        }
+    }
+
+    // Counts the node as a child of its collection and stores it unless `keep` says none.
+    Result<bool> finish_node(const YamlNode& node, const Extra& extra, Keep keep) {
+        OpenCollection* const parent = open_.empty() ? nullptr : &open_.back();
+        if (parent != nullptr) {
+            // A collection used as a key never continues the path.
+            if (parent->keep == Keep::path && parent->child_count % 2 == 0 && !node.is_scalar()) {
+                parent->value_on_path = false;
+            }
+            ++parent->child_count;
+            parent->last_child_end = node.end;
+        }
+        if (keep == Keep::none) return true;
         // Every node is one child slot at most, so the slots never outnumber the nodes.
         if (document_.nodes_.size() >= BlockArena<YamlNode>::max_size) return std::unexpected(cannot_preserve());
         const YamlNodeIndex index = document_.nodes_.push(node);
-        if (open_.empty()) {
+        if (node.anchored || (node.flow && node.tagged)) {
+            document_.properties_.push_back({index, extra.anchor, extra.open_bracket});
+        }
+        if (parent == nullptr) {
             document_.root_ = index;
         } else {
             pending_.push_back(index);
@@ -219,6 +305,7 @@ private:
 
     std::string_view text_;
     YamlCharacterTable characters_;
+    const KeyPointer* key_;  // nothing: every node is stored
     YamlDocument document_;
     std::vector<OpenCollection> open_;
     std::vector<YamlNodeIndex> pending_;
@@ -230,5 +317,9 @@ private:
 };
 
 Result<YamlDocument> parse_yaml_document(std::string_view text) { return YamlDocumentBuilder(text).build(); }
+
+Result<YamlDocument> parse_yaml_document_for_key(std::string_view text, const KeyPointer& key) {
+    return YamlDocumentBuilder(text, &key).build();
+}
 
 }  // namespace vellumtide

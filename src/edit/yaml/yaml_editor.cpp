@@ -29,7 +29,7 @@ Result<WalkEnd> walk(YamlEditPlan& plan, const KeyPointer& key) {
         if (!node.is_mapping()) {
             return std::unexpected(EditError::at_offset("expected a mapping at the parent key", plan.text, node.start));
         }
-        if (node.anchor != 0) plan.parent_anchors.insert(node.anchor);
+        if (node.anchored) plan.parent_anchors.insert(plan.document.anchor(*current));
         const Result<std::optional<std::uint32_t>> index = find_mapping_key(plan.document, *current, key[i], plan.text);
         if (!index) return std::unexpected(index.error());
         if (!*index) return WalkEnd{std::nullopt, current, i};
@@ -42,7 +42,7 @@ Result<WalkEnd> walk(YamlEditPlan& plan, const KeyPointer& key) {
 
 void collect_anchors(YamlEditPlan& plan, YamlNodeIndex root) {
     for (YamlNodeIndex i = plan.document.subtree_first(root); i <= root; ++i) {
-        if (plan.document.node(i).anchor != 0) plan.removed_anchors.insert(plan.document.node(i).anchor);
+        if (plan.document.node(i).anchored) plan.removed_anchors.insert(plan.document.anchor(i));
     }
 }
 
@@ -61,18 +61,14 @@ Result<void> plan_existing_key(YamlEditPlan& plan, const YamlFoundEntry& found) 
 }
 
 // Refuses an edit that an alias outside the edited range would notice: one repeating a mapping
-// on the key's path, or one using an anchor of the replaced entry. Reports the last such alias;
-// aliases are leaves, so storage order is document order among them.
+// on the key's path, or one using an anchor of the replaced entry. Reports the last such alias.
 Result<void> guard_aliases(const YamlEditPlan& plan) {
     if (plan.parent_anchors.empty() && plan.removed_anchors.empty()) return {};
     std::optional<std::uint64_t> offending;
-    for (YamlNodeIndex i = 0; i < plan.document.node_count(); ++i) {
-        const YamlNode& node = plan.document.node(i);
-        if (!node.is_alias()) continue;
-        const bool outside = node.start < plan.edited_range.start || node.start >= plan.edited_range.end;
-        if (outside && (plan.parent_anchors.contains(node.alias_target()) ||
-                        plan.removed_anchors.contains(node.alias_target()))) {
-            offending = node.start;
+    for (const YamlAliasUse alias : plan.document.aliases()) {
+        const bool outside = alias.start < plan.edited_range.start || alias.start >= plan.edited_range.end;
+        if (outside && (plan.parent_anchors.contains(alias.target) || plan.removed_anchors.contains(alias.target))) {
+            offending = alias.start;
         }
     }
     if (!offending) return {};
@@ -82,7 +78,7 @@ Result<void> guard_aliases(const YamlEditPlan& plan) {
 
 // The new text must hold the value at the key ("set") or lack the key ("remove").
 Result<void> verify(std::string_view new_text, const KeyPointer& key, const YamlValue* value) {
-    Result<YamlDocument> document = parse_yaml_document(new_text);
+    Result<YamlDocument> document = parse_yaml_document_for_key(new_text, key);
     if (!document) return std::unexpected(document.error());
     std::optional<YamlNodeIndex> current = document->root();
     for (const std::string& segment : key) {
@@ -105,11 +101,12 @@ std::string_view line_break_of(std::string_view text) {
     return text.find("\r\n") != std::string_view::npos ? std::string_view("\r\n") : std::string_view("\n");
 }
 
-// Reads the configuration, walks the key and applies the splices of the edit: the new text, or
-// nothing when the edit changes nothing. The configuration's tree ends here, before the new
-// text is read, so the two trees are never held at once.
+// Reads the configuration (storing only what the walk of the key reads), walks the key and
+// applies the splices of the edit: the new text, or nothing when the edit changes nothing. The
+// configuration's tree ends here, before the new text is read, so the two trees are never held
+// at once.
 EditorResult splice_configuration(std::string_view configuration, const KeyPointer& key, const YamlValue* value) {
-    Result<YamlDocument> document = parse_yaml_document(configuration);
+    Result<YamlDocument> document = parse_yaml_document_for_key(configuration, key);
     if (!document) return forward_error(document);
 
     YamlEditPlan plan{configuration, *document, value, line_break_of(configuration), {}, {}, {}, {}};

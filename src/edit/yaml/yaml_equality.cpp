@@ -72,7 +72,7 @@ MappingKey scalar_key(const YamlDocument& document, YamlNodeIndex index) {
     return {plain_text_is_string(text) ? KeyClass::string : KeyClass::plain_special, text};
 }
 
-bool comparable(const YamlNode& node) { return node.anchor == 0 && !node.tagged && !node.is_alias(); }
+bool comparable(const YamlNode& node) { return !node.anchored && !node.tagged && !node.is_alias(); }
 
 struct ShapeHash {
     std::size_t operator()(const std::vector<std::uint64_t>& shape) const {

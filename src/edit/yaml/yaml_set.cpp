@@ -88,7 +88,8 @@ Result<void> plan_yaml_insertion(YamlEditPlan& plan, std::optional<YamlNodeIndex
     if (!mapping.flow) return insert_into_block(plan, *parent, entry);
     const std::uint32_t count = plan.document.entry_count(*parent);
     if (count == 0) {
-        plan.splices.push_back({mapping.open_bracket + 1, mapping.open_bracket + 1, entry});
+        const std::uint64_t inside = plan.document.open_bracket(*parent) + 1;
+        plan.splices.push_back({inside, inside, entry});
     } else {
         const std::uint64_t after = plan.document.node(plan.document.entry(*parent, count - 1).value).end;
         plan.splices.push_back({after, after, ", " + entry});

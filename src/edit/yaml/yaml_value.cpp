@@ -69,7 +69,7 @@ Result<std::string> render_flow_value(const YamlDocument& document, YamlNodeInde
             continue;
         }
         const YamlNode& current = document.node(piece.node);
-        if (current.anchor != 0 || current.tagged || current.is_alias()) {
+        if (current.anchored || current.tagged || current.is_alias()) {
             return std::unexpected(cannot_preserve(ErrorInput::configuration));
         }
         if (current.is_scalar()) {

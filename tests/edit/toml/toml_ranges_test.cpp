@@ -1,6 +1,9 @@
 // Source ranges and table flags of the document model.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "edit/toml/toml_document.hpp"
 #include "edit/toml/toml_value_listing.hpp"
 #include "toml_test_support.hpp"
@@ -72,6 +75,10 @@ TEST(TomlRanges, KeysSpanTheirTextWithQuotes) {
         {"key inside an inline table", "t = { 'k' = 1 }", {"t", "k"}, "'k'"},
         {"table header key", "[ s . 't' ]\n", {"s", "t"}, "'t'"},
         {"implicit table defined later takes the later header", "[x.y]\n[x]\n", {"x"}, "x"},
+        {"bare key defined later by an escaped header key", "[x.y]\n[\"\\u0078\"]\n", {"x"}, "\"\\u0078\""},
+        {"escaped key defined later by a bare header key", "[\"\\u0078\".y]\n[x]\n", {"x"}, "x"},
+        {"bare key defined later by a quoted header key", "[x.y]\n['x']\n", {"x"}, "'x'"},
+        {"key redefined by another form is still found", "[x.y]\n[\"\\u0078\"]\n[x.z]\n", {"x", "z"}, "z"},
     };
     for (const KeyRangeCase& c : cases) {
         const TomlDocument document = parse_or_fail(c.document);
@@ -82,6 +89,20 @@ TEST(TomlRanges, KeysSpanTheirTextWithQuotes) {
         const std::optional<TomlEntry> entry = mapping->find_entry(c.path.back());
         ASSERT_TRUE(entry) << c.description;
         EXPECT_EQ(text_of(document, entry->key_range()), c.key_text) << c.description;
+        EXPECT_EQ(entry->key(), c.path.back()) << c.description;
+    }
+    // Escaped keys of a table large enough to be indexed by key are found by their decoded text.
+    std::string many;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "\"\\u%04x\"", static_cast<unsigned>(c));
+        many += std::string(escape) + " = 1\n";
+    }
+    const TomlDocument indexed = parse_or_fail(many);
+    for (char c = 'a'; c <= 'z'; ++c) {
+        const std::optional<TomlEntry> entry = indexed.root().find_entry(std::string(1, c));
+        ASSERT_TRUE(entry) << c;
+        EXPECT_EQ(entry->key(), std::string(1, c));
     }
     // The later header's key, not the one that named the table first.
     const TomlDocument document = parse_or_fail("[x.y]\n[x]\n");

@@ -119,6 +119,8 @@ TEST(TomlRobustness, StorageOfAnEndedDocumentIsFilledAgain) {
     const std::string first = "a = { x = [1, 2] }\n[t]\nk = \"\\u00e9\"\n";
     std::string many;
     for (int i = 0; i < 5000; ++i) many += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    // Decoded strings and escaped keys enough to fill several blocks of the string memory.
+    for (int i = 0; i < 5000; ++i) many += "\"e\\u00e9" + std::to_string(i) + "\" = \"\\u00e9 " + std::to_string(i) + " in memory kept for another text\"\n";
     auto document = parse_toml_document(many);
     ASSERT_TRUE(document);
     TomlStorage storage = std::move(*document).release_storage();
@@ -127,7 +129,16 @@ TEST(TomlRobustness, StorageOfAnEndedDocumentIsFilledAgain) {
     EXPECT_EQ(second->root().size(), 2u);
     EXPECT_EQ(second->root().find("t").table().find("k").value().as_string(), "\xC3\xA9");
     EXPECT_EQ(second->root().find("k1").kind(), TomlItemKind::none);
+    EXPECT_EQ(second->root().find("e\xC3\xA90").kind(), TomlItemKind::none);
     EXPECT_EQ(second->root().find("a").value().as_table().find("x").value().array_size(), 2u);
+    // Parsed once more into the same memory, the long text reads as it did the first time.
+    auto third = parse_toml_document(many, std::move(*second).release_storage());
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->root().size(), 10000u);
+    for (const int i : {0, 2500, 4999}) {
+        const std::string decoded = "\xC3\xA9 " + std::to_string(i) + " in memory kept for another text";
+        EXPECT_EQ(third->root().find("e\xC3\xA9" + std::to_string(i)).value().as_string(), decoded) << i;
+    }
 }
 
 }  // namespace

@@ -35,16 +35,25 @@ TEST(YamlCharacterTable, MapsCharactersToBytes) {
 
 TEST(YamlCharacterTable, AgreesWithTheTableAsWritten) {
     // One entry per character holding its byte offset, then the text length.
+    // Asked forward, backward and back and forth: the lookups walk a cursor. The texts hold runs
+    // of eight ASCII bytes and more, stray continuation bytes, and a run ending in one.
     for (const std::string_view text : {std::string_view("a\xC3\xA9\xF0\x9F\x98\x81z\xE2\x82\xAC"),
-                                        std::string_view("\xC3\xA9"), std::string_view("plain ascii")}) {
+                                        std::string_view("\xC3\xA9"), std::string_view("plain ascii"),
+                                        std::string_view("\x80\x80" "abcdefghijkl\xE2\x82\xAC" "mnopqrstuvwxyz"),
+                                        std::string_view("abcdefgh\x80ijklmnopq\xC3\xA9" "0123456789\x80")}) {
         std::vector<std::uint64_t> written;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) written.push_back(i);
         }
         written.push_back(text.size());
         const YamlCharacterTable table(text);
-        for (std::uint64_t p = 0; p < written.size() + 3; ++p) {
-            EXPECT_EQ(table.byte_offset(p), written[std::min<std::uint64_t>(p, written.size() - 1)]) << p;
+        const auto expected = [&](std::uint64_t p) { return written[std::min<std::uint64_t>(p, written.size() - 1)]; };
+        for (std::uint64_t p = 0; p < written.size() + 3; ++p) EXPECT_EQ(table.byte_offset(p), expected(p)) << p;
+        for (std::uint64_t p = written.size() + 3; p-- > 0;) EXPECT_EQ(table.byte_offset(p), expected(p)) << p;
+        for (std::uint64_t p = 0; p < written.size(); ++p) {
+            const std::uint64_t far = written.size() - 1 - p;
+            EXPECT_EQ(table.byte_offset(far), expected(far)) << far;
+            EXPECT_EQ(table.byte_offset(p), expected(p)) << p;
         }
     }
 }
@@ -101,7 +110,7 @@ TEST(YamlDocument, FlowMappingEndsAtItsBracket) {
         const YamlDocument document = parsed(text);
         const YamlNode& root = document.node(*document.root());
         EXPECT_TRUE(root.flow) << text;
-        EXPECT_EQ(root.open_bracket, 0U) << text;
+        EXPECT_EQ(document.open_bracket(*document.root()), 0U) << text;
         EXPECT_EQ(root.end, std::string_view(text).size()) << text;
         EXPECT_EQ(document.entry_count(*document.root()), 2U) << text;
     }
@@ -111,12 +120,13 @@ TEST(YamlDocument, OnlyBracketedCollectionsAreFlow) {
     const YamlDocument document = parsed("a: &x {b: 1}\n");
     const YamlNode& outer = document.node(*document.root());
     EXPECT_FALSE(outer.flow);
-    const YamlNode& inner = document.node(document.entry(*document.root(), 0).value);
+    const YamlNodeIndex inner_index = document.entry(*document.root(), 0).value;
+    const YamlNode& inner = document.node(inner_index);
     EXPECT_TRUE(inner.flow);
-    EXPECT_EQ(inner.open_bracket, 6U);
+    EXPECT_EQ(document.open_bracket(inner_index), 6U);
     EXPECT_EQ(inner.start, 3U);  // the anchor belongs to the node
     EXPECT_EQ(inner.end, 12U);
-    EXPECT_NE(inner.anchor, 0U);
+    EXPECT_NE(document.anchor(inner_index), 0U);
 }
 
 TEST(YamlDocument, BlockCollectionEndsWithItsLastChild) {
@@ -128,11 +138,11 @@ TEST(YamlDocument, BlockCollectionEndsWithItsLastChild) {
 TEST(YamlDocument, AliasesNameTheLatestAnchorBeforeThem) {
     const YamlDocument document = parsed("a: &x 1\nb: &x 2\nc: *x\n");
     const YamlNodeIndex root = *document.root();
-    const YamlNode& second = document.node(document.entry(root, 1).value);
+    const std::uint32_t second = document.anchor(document.entry(root, 1).value);
     const YamlNode& alias = document.node(document.entry(root, 2).value);
     EXPECT_EQ(alias.kind, YamlNodeKind::alias);
-    EXPECT_EQ(alias.alias_target(), second.anchor);
-    EXPECT_NE(document.node(document.entry(root, 0).value).anchor, second.anchor);
+    EXPECT_EQ(alias.alias_target(), second);
+    EXPECT_NE(document.anchor(document.entry(root, 0).value), second);
 }
 
 TEST(PlainTextIsString, Table) {
