@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "edit/editor_contract.hpp"
-#include "edit/large_pages.hpp"
 #include "edit/utf8.hpp"
 
 namespace vellumtide {
@@ -32,7 +31,6 @@ Result<std::string> apply_splices(std::string_view text, SpliceList splices) {
     // Valid lists are ordered and disjoint, so the result is built front to back in one pass.
     std::string result;
     result.reserve(text.size() + added);
-    prefer_large_pages(result.data(), result.capacity());
     std::uint64_t copied = 0;
     for (const Splice& splice : splices) {
         result.append(text.substr(copied, splice.start - copied));

@@ -8,7 +8,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "edit/large_pages.hpp"
 #include "posix/parallel_parts.hpp"
 #include "posix/unique_descriptor.hpp"
 
@@ -98,7 +97,6 @@ std::optional<std::string> read_all_from_start(int descriptor) {
     std::string bytes;
     bool failed = false;
     bytes.resize_and_overwrite(reported_size(descriptor), [&](char* data, std::size_t size) {
-        prefer_large_pages(data, size);
         const ssize_t count = read_start_in_parts(descriptor, data, size);
         failed = count < 0;
         return failed ? 0 : static_cast<std::size_t>(count);
