@@ -29,7 +29,7 @@ void check_nodes(const JsonDocument& document) {
         if (document.subtree_end(i) > document.node_count() || document.subtree_end(i) <= i) {
             report_broken_invariant("a container's subtree leaves the tree");
         }
-        if (utf8 && node.kind() == JsonKind::string && !is_valid_utf8(document.decoded_string(i))) {
+        if (utf8 && document.kind(i) == JsonKind::string && !is_valid_utf8(document.decoded_string(i))) {
             report_broken_invariant("a string decodes to text that is not UTF-8");
         }
     }

@@ -26,16 +26,15 @@ public:
     BlockArena& operator=(BlockArena&& other) noexcept {
         blocks_ = std::exchange(other.blocks_, {});
         cursor_ = std::exchange(other.cursor_, nullptr);
-        room_ = std::exchange(other.room_, 0);
+        block_end_ = std::exchange(other.block_end_, nullptr);
         count_ = std::exchange(other.count_, 0);
         return *this;
     }
 
     // Appends a node and returns its index. The caller keeps the size below `max_size`.
     std::uint32_t push(const T& node) {
-        if (room_ == 0) add_block();
+        if (cursor_ == block_end_) add_block();
         *cursor_++ = node;
-        --room_;
         return count_++;
     }
 
@@ -51,7 +50,7 @@ public:
     // Forgets every node but keeps the blocks, to be filled again.
     void clear() {
         cursor_ = nullptr;
-        room_ = 0;
+        block_end_ = nullptr;
         count_ = 0;
     }
 
@@ -67,12 +66,14 @@ private:
         const std::size_t next = count_ >> BlockBits;
         if (next == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<T[]>(block_size));
         cursor_ = blocks_[next].get();
-        room_ = block_size;
+        block_end_ = cursor_ + block_size;
     }
 
+    // The write position and the end of its block: one comparison per node tells when a new
+    // block is needed.
     std::vector<std::unique_ptr<T[]>> blocks_;
     T* cursor_ = nullptr;
-    std::uint32_t room_ = 0;
+    T* block_end_ = nullptr;
     std::uint32_t count_ = 0;
 };
 

@@ -44,11 +44,22 @@ SequenceCheck check_sequence(std::string_view text) {
     return {expected, true};
 }
 
-// True when none of the eight bytes at `at` has its high bit set.
-bool eight_ascii_bytes(std::string_view text, std::size_t at) {
+std::uint64_t load_word(std::string_view text, std::size_t at) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + at, sizeof word);
-    return (word & 0x8080808080808080ULL) == 0;
+    return word;
+}
+
+constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+
+// True when none of the eight bytes at `at` has its high bit set.
+bool eight_ascii_bytes(std::string_view text, std::size_t at) { return (load_word(text, at) & high_bits) == 0; }
+
+// The same for the 32 bytes at `at`, tested together.
+bool thirty_two_ascii_bytes(std::string_view text, std::size_t at) {
+    const std::uint64_t any = load_word(text, at) | load_word(text, at + 8) | load_word(text, at + 16) |
+                              load_word(text, at + 24);
+    return (any & high_bits) == 0;
 }
 
 }  // namespace
@@ -56,7 +67,11 @@ bool eight_ascii_bytes(std::string_view text, std::size_t at) {
 bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        // Fast path over ASCII runs, eight bytes at a time.
+        // Fast paths over ASCII runs, 32 and eight bytes at a time.
+        if (i + 32 <= text.size() && thirty_two_ascii_bytes(text, i)) {
+            i += 32;
+            continue;
+        }
         if (i + 8 <= text.size() && eight_ascii_bytes(text, i)) {
             i += 8;
             continue;

@@ -83,11 +83,8 @@ public:
     [[nodiscard]] const JsonNode& node(std::uint32_t index) const { return nodes_[index]; }
     [[nodiscard]] std::uint32_t node_count() const { return nodes_.size(); }
     // Index of the node after the subtree of node `index`.
-    [[nodiscard]] std::uint32_t subtree_end(std::uint32_t index) const {
-        const JsonNode& n = nodes_[index];
-        const bool container = n.kind() == JsonKind::object || n.kind() == JsonKind::array;
-        return index + (container ? n.extra() : 1);
-    }
+    [[nodiscard]] JsonKind kind(std::uint32_t index) const { return json_kind_of(text_[nodes_[index].start()]); }
+    [[nodiscard]] std::uint32_t subtree_end(std::uint32_t index) const { return index + nodes_[index].subtree_size(); }
     [[nodiscard]] std::string_view decoded_string(std::uint32_t index) const {
         const JsonNode& n = nodes_[index];
         if (n.extra() == 0) return text_.substr(n.start() + 1, n.end() - n.start() - 2);
@@ -136,7 +133,7 @@ public:
         : IndexRange(&document, object + 1, document.subtree_end(object)) {}
 };
 
-inline JsonKind JsonValue::kind() const { return document_->node(index_).kind(); }
+inline JsonKind JsonValue::kind() const { return document_->kind(index_); }
 inline std::uint64_t JsonValue::start() const { return document_->node(index_).start(); }
 inline std::uint64_t JsonValue::end() const { return document_->node(index_).end(); }
 inline std::string_view JsonValue::source() const {

@@ -18,7 +18,7 @@ bool holds_value(JsonValue found, const JsonNewValue& value) {
 
 Result<void> verify_json_edit(std::string_view new_text, const KeyPointer& key, std::optional<JsonNewValue> value,
                               CommentsAllowed comments, JsonTreeStorage storage) {
-    Result<JsonDocument> document = parse_json_document(new_text, comments, std::move(storage));
+    Result<JsonDocument> document = parse_json_document_along_key(new_text, comments, key, std::move(storage));
     if (!document) return forward_error(document);
     std::optional<JsonValue> node = document->root();
     for (std::size_t i = 0; i < key.size(); ++i) {

@@ -149,7 +149,7 @@ EditPlan plan_from_document(const JsonDocument& document, std::string_view confi
 // memory goes to `storage`, for reading the edited text.
 EditPlan plan_edit(std::string_view configuration, const KeyPointer& key, const std::optional<JsonNewValue>& value,
                    CommentsAllowed comments, ConfigurationPresence presence, JsonTreeStorage& storage) {
-    Result<JsonDocument> document = parse_json_document(configuration, comments);
+    Result<JsonDocument> document = parse_json_document_along_key(configuration, comments, key);
     if (!document) return forward_error(document);
     EditPlan plan = plan_from_document(*document, configuration, key, value, comments, presence);
     storage = std::move(*document).release_storage();

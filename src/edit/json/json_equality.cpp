@@ -37,8 +37,9 @@ private:
     bool compare(NodePair pair) {
         const JsonNode& a = a_.node(pair.a);
         const JsonNode& b = b_.node(pair.b);
-        if (a.kind() != b.kind()) return false;
-        switch (a.kind()) {
+        const JsonKind kind = a_.kind(pair.a);
+        if (kind != b_.kind(pair.b)) return false;
+        switch (kind) {
             case JsonKind::string:
                 return a_.decoded_string(pair.a) == b_.decoded_string(pair.b);
             case JsonKind::number:

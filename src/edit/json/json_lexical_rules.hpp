@@ -18,18 +18,15 @@ namespace swar {
 
 constexpr std::uint64_t ones = 0x0101010101010101ULL;
 constexpr std::uint64_t highs = 0x8080808080808080ULL;
-constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
 
-// The high bit of each byte of `word` that equals `byte`, exactly: the sums stay within each
-// byte, so no flag leaks into a neighbour.
-[[nodiscard]] constexpr std::uint64_t equal_bytes(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t x = word ^ (ones * byte);
-    return ~(((x & lows) + lows) | x) & highs;
+// The high bit of each byte of `word` below `bound` (at most 0x80), or equal to `byte`. A flag
+// may leak into the bytes above a flagged byte through the borrow, but the lowest flag is always
+// exact, and only the first one is ever used.
+[[nodiscard]] constexpr std::uint64_t first_below(std::uint64_t word, unsigned char bound) {
+    return (word - ones * bound) & ~word & highs;
 }
-
-// The high bit of each byte of `word` below 0x20, exactly.
-[[nodiscard]] constexpr std::uint64_t control_bytes(std::uint64_t word) {
-    return ~(((word & lows) + ones * 0x60) | word) & highs;
+[[nodiscard]] constexpr std::uint64_t first_equal(std::uint64_t word, unsigned char byte) {
+    return first_below(word ^ (ones * byte), 1);
 }
 
 [[nodiscard]] inline std::uint64_t load(const char* data) {
@@ -38,26 +35,38 @@ constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
     return word;
 }
 
+// Position of the byte of the lowest flag.
+[[nodiscard]] constexpr std::size_t first_flagged(std::uint64_t flags) {
+    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+}
+
 constexpr bool available = std::endian::native == std::endian::little;
 
 }  // namespace swar
 
-// Offset of the first byte at or after `from` that is not blank space, or the text's size.
-[[nodiscard]] inline std::size_t skip_json_blank(std::string_view text, std::size_t from) {
+// Offset of the first byte at or after `from` that is not a space, or the text's size.
+[[nodiscard]] inline std::size_t skip_spaces(std::string_view text, std::size_t from) {
     const char* data = text.data();
     const std::size_t size = text.size();
     if constexpr (swar::available) {
         while (from + 8 <= size) {
-            const std::uint64_t word = swar::load(data + from);
-            const std::uint64_t blank = swar::equal_bytes(word, ' ') | swar::equal_bytes(word, '\n') |
-                                        swar::equal_bytes(word, '\t') | swar::equal_bytes(word, '\r');
-            const std::uint64_t other = ~blank & swar::highs;
-            if (other != 0) return from + static_cast<std::size_t>(std::countr_zero(other) / 8);
+            const std::uint64_t not_space = swar::load(data + from) ^ (swar::ones * ' ');
+            if (not_space != 0) return from + swar::first_flagged(not_space);
             from += 8;
         }
     }
-    while (from < size && is_json_blank(static_cast<unsigned char>(data[from]))) ++from;
+    while (from < size && data[from] == ' ') ++from;
     return from;
+}
+
+// Offset of the first byte at or after `from` that is not blank space, or the text's size. Runs
+// of spaces, the bulk of indentation, go eight bytes at a time; the other blank bytes one by one.
+[[nodiscard]] inline std::size_t skip_json_blank(std::string_view text, std::size_t from) {
+    for (;;) {
+        from = skip_spaces(text, from);
+        if (from >= text.size() || !is_json_blank(static_cast<unsigned char>(text[from]))) return from;
+        ++from;
+    }
 }
 
 [[nodiscard]] constexpr bool ends_plain_string_run(unsigned char byte) {
@@ -73,13 +82,46 @@ constexpr bool available = std::endian::native == std::endian::little;
         while (from + 8 <= size) {
             const std::uint64_t word = swar::load(data + from);
             const std::uint64_t found =
-                swar::equal_bytes(word, '"') | swar::equal_bytes(word, '\\') | swar::control_bytes(word);
-            if (found != 0) return from + static_cast<std::size_t>(std::countr_zero(found) / 8);
+                swar::first_equal(word, '"') | swar::first_equal(word, '\\') | swar::first_below(word, 0x20);
+            if (found != 0) return from + swar::first_flagged(found);
             from += 8;
         }
     }
     while (from < size && !ends_plain_string_run(static_cast<unsigned char>(data[from]))) ++from;
     return from;
+}
+
+// Offset of the first byte at or after `from` that equals `first` or `second`, or the text's size.
+[[nodiscard]] inline std::size_t find_either_byte(std::string_view text, std::size_t from, char first, char second) {
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    if constexpr (swar::available) {
+        while (from + 8 <= size) {
+            const std::uint64_t word = swar::load(data + from);
+            const std::uint64_t found = swar::first_equal(word, static_cast<unsigned char>(first)) |
+                                        swar::first_equal(word, static_cast<unsigned char>(second));
+            if (found != 0) return from + swar::first_flagged(found);
+            from += 8;
+        }
+    }
+    while (from < size && data[from] != first && data[from] != second) ++from;
+    return from;
+}
+
+// Offset of the line feed or carriage return that ends the line comment running at `from`, or
+// the text's size.
+[[nodiscard]] inline std::size_t find_line_end(std::string_view text, std::size_t from) {
+    return find_either_byte(text, from, '\n', '\r');
+}
+
+// Offset of the first "*/" at or after `from`, or the text's size.
+[[nodiscard]] inline std::size_t find_block_comment_end(std::string_view text, std::size_t from) {
+    for (;;) {
+        from = find_either_byte(text, from, '*', '*');
+        if (from + 1 >= text.size()) return text.size();
+        if (text[from + 1] == '/') return from;
+        ++from;
+    }
 }
 
 }  // namespace vellumtide

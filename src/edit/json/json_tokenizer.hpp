@@ -29,57 +29,59 @@ public:
 
     [[nodiscard]] std::size_t failure() const { return failure_; }
 
+    // The byte at `at`, or 0 at the end of the text. No token may hold a raw 0, so every scan
+    // stops there as it would at a stray NUL, at the same offset.
+    [[nodiscard]] unsigned char byte(std::size_t at) const {
+        return at < text_.size() ? static_cast<unsigned char>(text_[at]) : 0;
+    }
+
     // Passes over blank space and, when allowed, comments. Returns the offset of the next token
     // (or the text's size). A comment where none is allowed fails at its first slash.
-    [[nodiscard]] std::size_t skip_gap(std::size_t from) {
+    // The common cases are inlined into the reader's loop even where the compiler would not.
+    [[nodiscard, gnu::always_inline]] std::size_t skip_gap(std::size_t from) {
         // Most tokens follow the previous one directly or after one space.
-        if (from < text_.size() && static_cast<unsigned char>(text_[from]) > ' ' && text_[from] != '/') return from;
-        if (from + 1 < text_.size() && text_[from] == ' ' && static_cast<unsigned char>(text_[from + 1]) > ' ' &&
-            text_[from + 1] != '/') {
-            return from + 1;
+        unsigned char c = byte(from);
+        if (c == ' ') c = byte(++from);
+        if (c > ' ' && c != '/') return from;
+        // Or at the start of the next line, after its indentation.
+        if (c == '\n') {
+            from = skip_spaces(text_, from + 1);
+            c = byte(from);
+            if (c > ' ' && c != '/') return from;
         }
-        for (;;) {
-            from = skip_json_blank(text_, from);
-            if (from >= text_.size() || text_[from] != '/') return from;
-            from = skip_comment(from);
-            if (from == failed) return failed;
-        }
+        return skip_blank_and_comments(from);
     }
 
     // Scans the string literal whose opening quotation mark is at `start`, checking its escapes
     // without decoding them.
-    [[nodiscard]] ScannedString scan_string(std::size_t start) {
+    [[nodiscard, gnu::always_inline]] ScannedString scan_string(std::size_t start) {
         const std::size_t at = find_string_special(text_, start + 1);
-        if (at < text_.size() && text_[at] == '"') return {at + 1, StringEscapes::absent};
-        return {scan_escaped_string(start, at, nullptr), StringEscapes::present};
+        if (byte(at) == '"') return {at + 1, StringEscapes::absent};
+        return scan_string_rest(start, at);
     }
 
     // Appends the decoded text of the string literal at `start`, one that `scan_string` read.
-    void decode_string(std::size_t start, std::string& decoded) {
-        const std::size_t at = find_string_special(text_, start + 1);
-        scan_escaped_string(start, at, &decoded);
-    }
+    void decode_string(std::size_t start, std::string& decoded);
 
     // Scans a number: an optional minus, an integer part without leading zeros, an optional
     // fraction and an optional exponent, each with at least one digit.
-    [[nodiscard]] std::size_t scan_number(std::size_t start) {
+    [[nodiscard, gnu::always_inline]] std::size_t scan_number(std::size_t start) {
         std::size_t at = start;
-        if (at < text_.size() && text_[at] == '-') ++at;
-        if (at < text_.size() && text_[at] == '0') {
+        if (byte(at) == '-') ++at;
+        if (byte(at) == '0') {
             ++at;
         } else {
-            if (!is_digit_at(at)) return fail(at);
-            at = skip_digits(at);
+            at = scan_digits(at);
+            if (at == failed) return failed;
         }
-        if (at < text_.size() && text_[at] == '.') {
-            if (!is_digit_at(++at)) return fail(at);
-            at = skip_digits(at);
+        if (byte(at) == '.') {
+            at = scan_digits(at + 1);
+            if (at == failed) return failed;
         }
-        if (at < text_.size() && (text_[at] == 'e' || text_[at] == 'E')) {
+        if ((byte(at) | 0x20) == 'e') {
             ++at;
-            if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) ++at;
-            if (!is_digit_at(at)) return fail(at);
-            at = skip_digits(at);
+            if (byte(at) == '+' || byte(at) == '-') ++at;
+            at = scan_digits(at);
         }
         return at;
     }
@@ -98,17 +100,37 @@ public:
 
 private:
     // The slow paths, out of line.
+    std::size_t skip_blank_and_comments(std::size_t from);
     std::size_t skip_comment(std::size_t slash);
-    // These append the decoded text to `decoded`, unless it is null.
-    std::size_t scan_escaped_string(std::size_t start, std::size_t at, std::string* decoded);
-    std::size_t decode_escape(std::size_t at, std::string* decoded);
-    std::size_t decode_unicode_escape(std::size_t at, std::string* decoded);
-    int hex_unit(std::size_t at) const;
+    // Checks the escape whose backslash is at `at`; returns the offset after it.
+    std::size_t scan_escape(std::size_t at);
 
-    bool is_digit_at(std::size_t at) const { return at < text_.size() && text_[at] >= '0' && text_[at] <= '9'; }
+    // The rest of a string literal from `at`, the first byte after its opening quotation mark
+    // that is not plain content.
+    ScannedString scan_string_rest(std::size_t start, std::size_t at) {
+        while (byte(at) == '\\') {
+            at = is_single_character_escape(byte(at + 1)) ? at + 2 : scan_escape(at);
+            if (at == failed) return {failed, StringEscapes::present};
+            at = find_string_special(text_, at);
+        }
+        if (byte(at) == '"') return {at + 1, StringEscapes::present};
+        // The end of the text fails at the opening quotation mark, a control byte where it is.
+        return {fail(at < text_.size() ? at : start), StringEscapes::present};
+    }
 
-    std::size_t skip_digits(std::size_t at) const {
-        while (is_digit_at(at)) ++at;
+    // The escapes of one character after the backslash (all but "\\u").
+    static bool is_single_character_escape(unsigned char c) {
+        return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't';
+    }
+
+    static bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+    // One or more digits.
+    std::size_t scan_digits(std::size_t at) {
+        if (!is_digit(byte(at))) return fail(at);
+        do {
+            ++at;
+        } while (is_digit(byte(at)));
         return at;
     }
 

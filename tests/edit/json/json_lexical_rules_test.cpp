@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vellumtide {
@@ -11,6 +12,10 @@ namespace {
 std::size_t first_not_blank(std::string_view text, std::size_t from) {
     while (from < text.size() && is_json_blank(static_cast<unsigned char>(text[from]))) ++from;
     return from;
+}
+
+std::size_t first_line_end(std::string_view text, std::size_t from) {
+    return std::min(text.find_first_of("\n\r", from), text.size());
 }
 
 std::size_t first_special(std::string_view text, std::size_t from) {
@@ -40,10 +45,30 @@ TEST(LexicalRules, EightByteScansMatchTheByteByByteRules) {
                         << "filler " << int(filler) << " byte " << byte << " at " << position << " from " << from;
                     ASSERT_EQ(find_string_special(text, from), first_special(text, from))
                         << "filler " << int(filler) << " byte " << byte << " at " << position << " from " << from;
+                    ASSERT_EQ(find_line_end(text, from), first_line_end(text, from))
+                        << "filler " << int(filler) << " byte " << byte << " at " << position << " from " << from;
                 }
             }
         }
     }
+}
+
+// A "*/" at every position of a 20-byte text, with a stray "*" or "/" at every other position:
+// the first whole "*/" is found, and a lone "*" at the end is none.
+TEST(LexicalRules, BlockCommentEndIsTheFirstStarSlash) {
+    for (const char stray : {'*', '/'}) {
+        for (std::size_t close = 0; close <= 20; ++close) {
+            for (std::size_t other = 0; other < 20; ++other) {
+                std::string text(20, 'a');
+                if (close < 19) text.replace(close, 2, "*/");
+                text[other] = stray;
+                const std::size_t expected = std::min(text.find("*/"), text.size());
+                ASSERT_EQ(find_block_comment_end(text, 0), expected) << text;
+            }
+        }
+    }
+    EXPECT_EQ(find_block_comment_end("*", 0), 1U);
+    EXPECT_EQ(find_block_comment_end("**/", 0), 1U);
 }
 
 TEST(LexicalRules, ScansStopAtTheEnd) {
