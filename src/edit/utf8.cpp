@@ -2,7 +2,8 @@
 #include "edit/utf8.hpp"
 
 #include <algorithm>
-#include <cstring>
+
+#include "edit/byte_words.hpp"
 
 namespace vellumtide {
 namespace {
@@ -44,22 +45,16 @@ SequenceCheck check_sequence(std::string_view text) {
     return {expected, true};
 }
 
-std::uint64_t load_word(std::string_view text, std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    return word;
-}
-
-constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
-
 // True when none of the eight bytes at `at` has its high bit set.
-bool eight_ascii_bytes(std::string_view text, std::size_t at) { return (load_word(text, at) & high_bits) == 0; }
+bool eight_ascii_bytes(std::string_view text, std::size_t at) {
+    return byte_words::all_ascii(byte_words::load(text.data() + at));
+}
 
 // The same for the 32 bytes at `at`, tested together.
 bool thirty_two_ascii_bytes(std::string_view text, std::size_t at) {
-    const std::uint64_t any = load_word(text, at) | load_word(text, at + 8) | load_word(text, at + 16) |
-                              load_word(text, at + 24);
-    return (any & high_bits) == 0;
+    const char* bytes = text.data() + at;
+    return byte_words::all_ascii(byte_words::load(bytes) | byte_words::load(bytes + 8) |
+                                 byte_words::load(bytes + 16) | byte_words::load(bytes + 24));
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 // byte-order mark is not blank space; a raw byte below 0x20 never belongs inside a string.
 #pragma once
 
-#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+
+#include "edit/byte_words.hpp"
 
 namespace vellumtide {
 
@@ -14,44 +15,14 @@ namespace vellumtide {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
 
-namespace swar {
-
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
-// The high bit of each byte of `word` below `bound` (at most 0x80), or equal to `byte`. A flag
-// may leak into the bytes above a flagged byte through the borrow, but the lowest flag is always
-// exact, and only the first one is ever used.
-[[nodiscard]] constexpr std::uint64_t first_below(std::uint64_t word, unsigned char bound) {
-    return (word - ones * bound) & ~word & highs;
-}
-[[nodiscard]] constexpr std::uint64_t first_equal(std::uint64_t word, unsigned char byte) {
-    return first_below(word ^ (ones * byte), 1);
-}
-
-[[nodiscard]] inline std::uint64_t load(const char* data) {
-    std::uint64_t word;
-    std::memcpy(&word, data, 8);
-    return word;
-}
-
-// Position of the byte of the lowest flag.
-[[nodiscard]] constexpr std::size_t first_flagged(std::uint64_t flags) {
-    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
-}
-
-constexpr bool available = std::endian::native == std::endian::little;
-
-}  // namespace swar
-
 // Offset of the first byte at or after `from` that is not a space, or the text's size.
 [[nodiscard]] inline std::size_t skip_spaces(std::string_view text, std::size_t from) {
     const char* data = text.data();
     const std::size_t size = text.size();
-    if constexpr (swar::available) {
+    if constexpr (byte_words::available) {
         while (from + 8 <= size) {
-            const std::uint64_t not_space = swar::load(data + from) ^ (swar::ones * ' ');
-            if (not_space != 0) return from + swar::first_flagged(not_space);
+            const std::uint64_t not_space = byte_words::load(data + from) ^ (byte_words::ones * ' ');
+            if (not_space != 0) return from + byte_words::first_flagged(not_space);
             from += 8;
         }
     }
@@ -78,12 +49,12 @@ constexpr bool available = std::endian::native == std::endian::little;
 [[nodiscard]] inline std::size_t find_string_special(std::string_view text, std::size_t from) {
     const char* data = text.data();
     const std::size_t size = text.size();
-    if constexpr (swar::available) {
+    if constexpr (byte_words::available) {
         while (from + 8 <= size) {
-            const std::uint64_t word = swar::load(data + from);
+            const std::uint64_t word = byte_words::load(data + from);
             const std::uint64_t found =
-                swar::first_equal(word, '"') | swar::first_equal(word, '\\') | swar::first_below(word, 0x20);
-            if (found != 0) return from + swar::first_flagged(found);
+                byte_words::bytes_equal_to(word, '"') | byte_words::bytes_equal_to(word, '\\') | byte_words::bytes_below(word, 0x20);
+            if (found != 0) return from + byte_words::first_flagged(found);
             from += 8;
         }
     }
@@ -95,12 +66,12 @@ constexpr bool available = std::endian::native == std::endian::little;
 [[nodiscard]] inline std::size_t find_either_byte(std::string_view text, std::size_t from, char first, char second) {
     const char* data = text.data();
     const std::size_t size = text.size();
-    if constexpr (swar::available) {
+    if constexpr (byte_words::available) {
         while (from + 8 <= size) {
-            const std::uint64_t word = swar::load(data + from);
-            const std::uint64_t found = swar::first_equal(word, static_cast<unsigned char>(first)) |
-                                        swar::first_equal(word, static_cast<unsigned char>(second));
-            if (found != 0) return from + swar::first_flagged(found);
+            const std::uint64_t word = byte_words::load(data + from);
+            const std::uint64_t found = byte_words::bytes_equal_to(word, static_cast<unsigned char>(first)) |
+                                        byte_words::bytes_equal_to(word, static_cast<unsigned char>(second));
+            if (found != 0) return from + byte_words::first_flagged(found);
             from += 8;
         }
     }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <array>
-#include <bit>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string_view>
+
+#include "edit/byte_words.hpp"
 
 namespace vellumtide::toml_detail {
 
@@ -38,61 +38,40 @@ inline constexpr auto bare_key_characters = [] {
     return (byte < 0x20 && byte != '\t') || byte == 0x7F;
 }
 
-// Eight bytes at a time: a word read from the text in memory order, and masks holding the high
-// bit of each byte that matches. In a mask the lowest flagged byte is always exact; bytes above
-// it may be flagged falsely, so only the first match is ever used. Words are read in
-// little-endian order, so the first byte in the text is the lowest.
-static_assert(std::endian::native == std::endian::little);
-
-inline constexpr std::uint64_t ones = 0x0101010101010101ULL;
-inline constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
-[[nodiscard]] inline std::uint64_t load_word(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return word;
-}
-
-[[nodiscard]] constexpr std::uint64_t bytes_equal_to(std::uint64_t word, char c) {
-    const std::uint64_t difference = word ^ (ones * static_cast<unsigned char>(c));
-    return (difference - ones) & ~difference & highs;
-}
+// Eight bytes at a time (edit/byte_words.hpp); the TOML scanners read words in little-endian
+// order, so the first byte in the text is the lowest.
+static_assert(byte_words::available);
 
 // Control characters: below U+0020 (tab included) and DEL.
 [[nodiscard]] constexpr std::uint64_t control_bytes(std::uint64_t word) {
-    return ((word - ones * 0x20) & ~word & highs) | bytes_equal_to(word, '\x7F');
-}
-
-// The index of the first flagged byte of a non-zero mask.
-[[nodiscard]] constexpr std::size_t first_flagged(std::uint64_t mask) {
-    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+    return byte_words::bytes_below(word, 0x20) | byte_words::bytes_equal_to(word, 0x7F);
 }
 
 // Bytes of a word of seven-bit bytes that lie in [low, high]: exact for every byte, as no sum
 // carries into the next byte.
 [[nodiscard]] constexpr std::uint64_t seven_bit_bytes_in(std::uint64_t seven_bits, unsigned char low,
                                                          unsigned char high) {
-    const std::uint64_t at_least_low = seven_bits + ones * (0x80 - low);
-    const std::uint64_t above_high = seven_bits + ones * (0x7F - high);
-    return at_least_low & ~above_high & highs;
+    const std::uint64_t at_least_low = seven_bits + byte_words::ones * (0x80 - low);
+    const std::uint64_t above_high = seven_bits + byte_words::ones * (0x7F - high);
+    return at_least_low & ~above_high & byte_words::highs;
 }
 
 // Bytes that are not bare-key characters, exactly (every flag is right, not only the first).
 [[nodiscard]] constexpr std::uint64_t non_bare_key_bytes(std::uint64_t word) {
-    const std::uint64_t seven_bits = word & ~highs;
-    const std::uint64_t letters = seven_bit_bytes_in(seven_bits | (ones * 0x20), 'a', 'z');
+    const std::uint64_t seven_bits = word & ~byte_words::highs;
+    const std::uint64_t letters = seven_bit_bytes_in(seven_bits | (byte_words::ones * 0x20), 'a', 'z');
     const std::uint64_t digits = seven_bit_bytes_in(seven_bits, '0', '9');
     const std::uint64_t dashes = seven_bit_bytes_in(seven_bits, '-', '-');
     const std::uint64_t underscores = seven_bit_bytes_in(seven_bits, '_', '_');
     // Bytes from 0x80 up are never key characters, whatever their low seven bits say.
-    return (~(letters | digits | dashes | underscores) | word) & highs;
+    return (~(letters | digits | dashes | underscores) | word) & byte_words::highs;
 }
 
 // The end of the run of bare-key characters from `pos`, eight bytes at a time while they last.
 [[nodiscard]] inline std::size_t skip_bare_key(std::string_view text, std::size_t pos) {
     while (pos + 8 <= text.size()) {
-        const std::uint64_t stops = non_bare_key_bytes(load_word(text.data() + pos));
-        if (stops != 0) return pos + first_flagged(stops);
+        const std::uint64_t stops = non_bare_key_bytes(byte_words::load(text.data() + pos));
+        if (stops != 0) return pos + byte_words::first_flagged(stops);
         pos += 8;
     }
     while (pos < text.size() && is_bare_key_character(text[pos])) ++pos;

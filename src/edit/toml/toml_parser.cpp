@@ -61,9 +61,9 @@ private:
         ++pos_;
         // Eight bytes at a time while none of them is a control character.
         while (pos_ + 8 <= text_.size()) {
-            const std::uint64_t stops = control_bytes(load_word(text_.data() + pos_));
+            const std::uint64_t stops = control_bytes(byte_words::load(text_.data() + pos_));
             if (stops != 0) {
-                pos_ += first_flagged(stops);
+                pos_ += byte_words::first_flagged(stops);
                 break;
             }
             pos_ += 8;

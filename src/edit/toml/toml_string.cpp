@@ -73,11 +73,11 @@ private:
     // too; the byte loop after it reads on).
     void skip_plain_run(char delimiter) {
         while (pos_ + 8 <= text_.size()) {
-            const std::uint64_t word = load_word(text_.data() + pos_);
-            std::uint64_t stops = control_bytes(word) | bytes_equal_to(word, delimiter);
-            if (quoting_ == Quoting::basic) stops |= bytes_equal_to(word, '\\');
+            const std::uint64_t word = byte_words::load(text_.data() + pos_);
+            std::uint64_t stops = control_bytes(word) | byte_words::bytes_equal_to(word, delimiter);
+            if (quoting_ == Quoting::basic) stops |= byte_words::bytes_equal_to(word, '\\');
             if (stops != 0) {
-                pos_ += first_flagged(stops);
+                pos_ += byte_words::first_flagged(stops);
                 return;
             }
             pos_ += 8;
@@ -198,10 +198,10 @@ private:
 std::size_t skip_one_line_run(std::string_view text, std::size_t pos, Quoting quoting) {
     const char delimiter = quoting == Quoting::basic ? '"' : '\'';
     while (pos + 8 <= text.size()) {
-        const std::uint64_t word = load_word(text.data() + pos);
-        std::uint64_t stops = control_bytes(word) | bytes_equal_to(word, delimiter);
-        if (quoting == Quoting::basic) stops |= bytes_equal_to(word, '\\');
-        if (stops != 0) return pos + first_flagged(stops);
+        const std::uint64_t word = byte_words::load(text.data() + pos);
+        std::uint64_t stops = control_bytes(word) | byte_words::bytes_equal_to(word, delimiter);
+        if (quoting == Quoting::basic) stops |= byte_words::bytes_equal_to(word, '\\');
+        if (stops != 0) return pos + byte_words::first_flagged(stops);
         pos += 8;
     }
     const std::array<bool, 256>& stops = quoting == Quoting::basic ? basic_stops : literal_stops;

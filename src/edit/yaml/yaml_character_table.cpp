@@ -3,8 +3,8 @@
 #include "edit/yaml/yaml_character_table.hpp"
 
 #include <algorithm>
-#include <cstring>
 
+#include "edit/byte_words.hpp"
 #include "edit/utf8.hpp"
 
 namespace vellumtide {
@@ -27,9 +27,7 @@ bool is_continuation_at(std::string_view text, std::uint64_t at) {
 }
 
 bool eight_ascii_bytes_at(std::string_view text, std::uint64_t at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    return (word & 0x8080808080808080U) == 0;
+    return byte_words::all_ascii(byte_words::load(text.data() + at));
 }
 
 }  // namespace
