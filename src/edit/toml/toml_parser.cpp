@@ -395,6 +395,11 @@ private:
     std::vector<OpenContainer> open_;
 };
 
+// Below this size the parse is too short for a second thread to pay; the nodes of a dense
+// configuration take about 2.5 bytes per byte of its text.
+constexpr std::size_t smallest_warmed_text = std::size_t{8} << 20;
+constexpr std::size_t expected_node_bytes_per_text_byte = 3;
+
 }  // namespace
 
 std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_view text) {
@@ -407,8 +412,13 @@ std::expected<TomlDocument, TomlSyntaxError> parse_toml_document(std::string_vie
     std::unique_ptr<TomlStore> store = StorageAccess::take(storage);
     if (!store) store = std::make_unique<TomlStore>();
     store->source = text;
+    // A large text read into fresh memory has its node blocks faulted in ahead by a second thread.
+    if (text.size() >= smallest_warmed_text && store->entries.block_count() == 0) {
+        store->slabs.start_warming(text.size() * expected_node_bytes_per_text_byte);
+    }
     Parser parser(*store);
     const Scan<void> parsed = parser.parse();
+    store->slabs.stop_warming();
     if (!parsed) return std::unexpected(TomlSyntaxError{parsed.error()});
     return TomlDocument(std::move(store));
 }

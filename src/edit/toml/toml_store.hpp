@@ -218,7 +218,16 @@ private:
 };
 
 struct TomlStore {
+    TomlStore() {
+        tables.take_blocks_from(slabs);
+        entries.take_blocks_from(slabs);
+        values.take_blocks_from(slabs);
+        arrays_of_tables.take_blocks_from(slabs);
+        datetimes.take_blocks_from(slabs);
+    }
+
     std::string_view source;  // borrowed: the parsed text outlives the document
+    WarmedSlabs slabs;        // before the arenas, whose blocks may lie in it
     BlockArena<TableNode> tables;
     BlockArena<EntryNode> entries;
     BlockArena<ValueNode> values;

@@ -79,6 +79,36 @@ TEST(TomlRobustness, HundredThousandKeysInOneTable) {
     EXPECT_TRUE(test::refuses(text + "k500 = 1\n"));
 }
 
+// A text above 8 MiB has its node blocks prepared by a second thread; this one needs more
+// nodes than are prepared for it (a dense array), so its later nodes lie in blocks of their own.
+TEST(TomlRobustness, LargeTextReadsTheSameIntoWarmedAndReusedMemory) {
+    std::string text;
+    constexpr std::size_t tables = 60000;
+    for (std::size_t i = 0; i < tables; ++i) {
+        text += "[t" + std::to_string(i) + "]\nname = \"n" + std::to_string(i) + "\"\nport = " + std::to_string(i) +
+                "\nlimits = { cpu = 0.5 }\n";
+    }
+    text += "dense = [" + repeat("1,", 3u << 20) + "2]\n";
+    ASSERT_GT(text.size(), std::size_t{8} << 20);
+
+    TomlStorage storage;
+    for (const char* round : {"fresh memory", "reused memory"}) {
+        std::expected<TomlDocument, TomlSyntaxError> document = parse_toml_document(text, std::move(storage));
+        ASSERT_TRUE(document) << round;
+        for (const std::size_t i : {std::size_t{0}, tables / 2, tables - 1}) {
+            const TomlTable table = document->root().find("t" + std::to_string(i)).table();
+            EXPECT_EQ(table.find("name").value().as_string(), "n" + std::to_string(i)) << round;
+            EXPECT_EQ(table.find("port").value().as_integer(), static_cast<std::int64_t>(i)) << round;
+        }
+        const TomlValue dense = document->root().find("t" + std::to_string(tables - 1)).table().find("dense").value();
+        EXPECT_EQ(dense.array_size(), (3u << 20) + 1) << round;
+        std::int64_t sum = 0;
+        for (const TomlValue element : dense.elements()) sum += element.as_integer();
+        EXPECT_EQ(sum, (3 << 20) + 2) << round;
+        storage = std::move(*document).release_storage();
+    }
+}
+
 TEST(TomlRobustness, EveryTruncationOfAValidDocumentEndsInAResultOrAnError) {
     const std::string text =
         "# config\r\ntitle = \"T\\u00e9st\"\n[server]\nhost.name = 'h' # c\nports = [ 80, 0x1BB,\n  # x\n]\n"
@@ -129,7 +159,7 @@ TEST(TomlRobustness, StorageOfAnEndedDocumentIsFilledAgain) {
     EXPECT_EQ(second->root().size(), 2u);
     EXPECT_EQ(second->root().find("t").table().find("k").value().as_string(), "\xC3\xA9");
     EXPECT_EQ(second->root().find("k1").kind(), TomlItemKind::none);
-    EXPECT_EQ(second->root().find("e\xC3\xA90").kind(), TomlItemKind::none);
+    EXPECT_EQ(second->root().find("e\xC3\xA9" "0").kind(), TomlItemKind::none);
     EXPECT_EQ(second->root().find("a").value().as_table().find("x").value().array_size(), 2u);
     // Parsed once more into the same memory, the long text reads as it did the first time.
     auto third = parse_toml_document(many, std::move(*second).release_storage());
