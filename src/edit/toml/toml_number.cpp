@@ -104,39 +104,63 @@ constexpr std::array<double, 23> exact_powers_of_ten = {1e0,  1e1,  1e2,  1e3,  
                                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The float of `parts` when its digits fit in 53 bits and its power of ten is exact: one
-// multiplication or division then rounds correctly. Else none, and the digits go to from_chars.
-std::optional<double> exact_float(std::string_view text, const FloatParts& parts) {
-    constexpr std::uint64_t largest_exact = std::uint64_t{1} << 53;
-    std::uint64_t mantissa = 0;
-    std::int64_t digit_count = 0;
-    const auto take = [&](DigitRun run) {
-        for (std::size_t i = run.first; i < run.last; ++i) {
-            if (text[i] == '_') continue;
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-            ++digit_count;
-            if (mantissa > largest_exact) return false;
-        }
-        return true;
-    };
-    if (!take(parts.integer_digits)) return std::nullopt;
-    const std::int64_t integer_digit_count = digit_count;
-    if (!take(parts.fraction_digits)) return std::nullopt;
-    std::int64_t exponent = 0;
-    for (std::size_t i = parts.exponent_digits.first; i < parts.exponent_digits.last; ++i) {
-        if (text[i] == '_') continue;
-        exponent = exponent * 10 + (text[i] - '0');
-        if (exponent > 1000) return std::nullopt;
+// Powers of ten up to the largest that fits in 64 bits.
+constexpr std::array<std::uint64_t, 20> integer_powers_of_ten = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
     }
-    if (parts.exponent_negative) exponent = -exponent;
-    exponent -= digit_count - integer_digit_count;
-    double value = static_cast<double>(mantissa);
-    if (mantissa != 0) {
+    return powers;
+}();
+
+// A run of decimal digits with single underscores between them, read in one pass with its
+// value: `value` is exact while `count` is at most 19, and wraps beyond.
+struct DecimalRun {
+    DigitRun digits;
+    std::uint64_t value = 0;
+    std::size_t count = 0;
+};
+
+// The digits of this many or fewer always fit an int64 magnitude.
+constexpr std::size_t safe_integer_digits = 18;
+
+// The run of decimal digits at `pos`, which must start with a digit.
+Scan<DecimalRun> read_decimal_run(std::string_view text, std::size_t pos) {
+    if (!is_digit(char_at(text, pos))) return refuse_at(pos);
+    DecimalRun run{.digits = {pos, pos}};
+    while (true) {
+        while (pos < text.size() && is_digit(text[pos])) {
+            run.value = run.value * 10 + static_cast<std::uint64_t>(text[pos] - '0');
+            ++run.count;
+            ++pos;
+        }
+        if (pos >= text.size() || text[pos] != '_') break;
+        if (!is_digit(char_at(text, pos + 1))) return refuse_at(pos + 1);
+        ++pos;
+    }
+    run.digits.last = pos;
+    return run;
+}
+
+// The float of a decimal significand and power of ten when the significand fits in 53 bits
+// and the power is exact: one multiplication or division then rounds correctly. Else none, and
+// the digits go to from_chars.
+std::optional<double> exact_float(const DecimalRun& integer, const DecimalRun& fraction, bool negative,
+                                  std::optional<std::int64_t> power) {
+    constexpr std::uint64_t largest_exact = std::uint64_t{1} << 53;
+    if (!power || integer.count + fraction.count > 19) return std::nullopt;
+    const std::uint64_t significand = integer.value * integer_powers_of_ten[fraction.count] + fraction.value;
+    if (significand > largest_exact) return std::nullopt;
+    double value = static_cast<double>(significand);
+    if (significand != 0) {
+        const std::int64_t exponent = *power - static_cast<std::int64_t>(fraction.count);
         if (exponent < -22 || exponent > 22) return std::nullopt;
         value = exponent < 0 ? value / exact_powers_of_ten[static_cast<std::size_t>(-exponent)]
                              : value * exact_powers_of_ten[static_cast<std::size_t>(exponent)];
     }
-    return parts.negative ? -value : value;
+    return negative ? -value : value;
 }
 
 // The float of `parts`, correctly rounded by from_chars, or none when it is out of range.
@@ -177,38 +201,50 @@ Scan<NumberScan> scan_toml_number(std::string_view text, std::size_t pos, std::s
         return scan_prefixed_integer(text, pos);
     }
 
-    // The integer part: no leading zeros. Its digits are copied only when the number is a float.
+    // The integer part: no leading zeros. Its digits are read once, with their value.
     if (char_at(text, int_start) == '0' && (is_digit(second) || second == '_')) return refuse_at(int_start + 1);
-    const Scan<std::size_t> int_end = scan_digits<10>(text, int_start);
-    if (!int_end) return std::unexpected(int_end.error());
-    std::size_t end = *int_end;
+    const Scan<DecimalRun> integer = read_decimal_run(text, int_start);
+    if (!integer) return std::unexpected(integer.error());
+    std::size_t end = integer->digits.last;
 
     const char after = char_at(text, end);
     if (after != '.' && after != 'e' && after != 'E') {
         const std::uint64_t limit = first == '-' ? int64_magnitude_limit : int64_magnitude_limit - 1;
-        const Scan<std::uint64_t> magnitude = accumulate<10>(text, int_start, end, limit, pos);
-        if (!magnitude) return std::unexpected(magnitude.error());
-        const std::int64_t value = first == '-' ? static_cast<std::int64_t>(0 - *magnitude)
-                                                : static_cast<std::int64_t>(*magnitude);
+        std::uint64_t magnitude = integer->value;
+        if (integer->count > safe_integer_digits) {
+            const Scan<std::uint64_t> checked = accumulate<10>(text, int_start, end, limit, pos);
+            if (!checked) return std::unexpected(checked.error());
+            magnitude = *checked;
+        }
+        const std::int64_t value = first == '-' ? static_cast<std::int64_t>(0 - magnitude)
+                                                : static_cast<std::int64_t>(magnitude);
         return NumberScan{.end = end, .kind = NumberKind::integer, .integer = value};
     }
 
-    FloatParts parts{.negative = first == '-', .integer_digits = {int_start, end}};
+    FloatParts parts{.negative = first == '-', .integer_digits = integer->digits};
+    DecimalRun fraction;
     if (after == '.') {
-        const Scan<std::size_t> fraction_end = scan_digits<10>(text, end + 1);
-        if (!fraction_end) return std::unexpected(fraction_end.error());
-        parts.fraction_digits = {end + 1, *fraction_end};
-        end = *fraction_end;
+        const Scan<DecimalRun> digits = read_decimal_run(text, end + 1);
+        if (!digits) return std::unexpected(digits.error());
+        fraction = *digits;
+        parts.fraction_digits = fraction.digits;
+        end = fraction.digits.last;
     }
+    // The power of ten, when it is small enough to tell exactly.
+    std::optional<std::int64_t> power = 0;
     if (char_at(text, end) == 'e' || char_at(text, end) == 'E') {
         ++end;
         if (char_at(text, end) == '+' || char_at(text, end) == '-') parts.exponent_negative = text[end++] == '-';
-        const Scan<std::size_t> exponent_end = scan_digits<10>(text, end);
-        if (!exponent_end) return std::unexpected(exponent_end.error());
-        parts.exponent_digits = {end, *exponent_end};
-        end = *exponent_end;
+        const Scan<DecimalRun> exponent = read_decimal_run(text, end);
+        if (!exponent) return std::unexpected(exponent.error());
+        parts.exponent_digits = exponent->digits;
+        end = exponent->digits.last;
+        power = exponent->count > safe_integer_digits || exponent->value > 1000
+                    ? std::nullopt
+                    : std::optional<std::int64_t>(static_cast<std::int64_t>(exponent->value));
+        if (power && parts.exponent_negative) *power = -*power;
     }
-    std::optional<double> value = exact_float(text, parts);
+    std::optional<double> value = exact_float(*integer, fraction, parts.negative, power);
     if (!value) value = rounded_float(text, parts, scratch);
     // A magnitude beyond the range of a double is refused rather than rounded to infinity or 0.
     if (!value) return refuse_at(pos);

@@ -395,9 +395,10 @@ private:
     std::vector<OpenContainer> open_;
 };
 
-// Below this size the parse is too short for a second thread to pay; the nodes of a dense
-// configuration take about 2.5 bytes per byte of its text.
-constexpr std::size_t smallest_warmed_text = std::size_t{8} << 20;
+// Below this size the parse is too short for a second thread to pay: from half a megabyte on,
+// faulting in one slab ahead takes less time than the parse, and starting the thread far less.
+// The nodes of a dense configuration take about 2.5 bytes per byte of its text.
+constexpr std::size_t smallest_warmed_text = std::size_t{512} << 10;
 constexpr std::size_t expected_node_bytes_per_text_byte = 3;
 
 }  // namespace

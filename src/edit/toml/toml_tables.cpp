@@ -2,6 +2,8 @@
 // they made themselves (or implicit ones), inline tables and static arrays are closed.
 #include "edit/toml/toml_tables.hpp"
 
+#include <algorithm>
+
 namespace vellumtide::toml_detail {
 
 std::uint32_t TableBuilder::new_table(TableOrigin origin) {
@@ -43,18 +45,31 @@ std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegm
     return index;
 }
 
-// Walks the header's path up to its last part: missing tables become implicit, an array of
-// tables stands for its last table, values cannot be entered. The parts that repeat those of
-// the header before lead where they led then: the lines between two headers add entries only
-// to the last header's table and below it, never to the tables on its path.
-Scan<std::uint32_t> TableBuilder::descend_for_header(std::span<const KeySegment> path, std::size_t error_offset) {
-    std::uint32_t table = 0;
+// The number of leading parts of `key` that repeat those of the last header; they name the
+// same entries as then.
+std::size_t TableBuilder::parts_shared_with_last_header(std::span<const KeySegment> key) const {
     std::size_t depth = 0;
-    while (depth < path.size() && depth < last_header_.size() &&
-           store_.key_of(last_header_[depth].entry) == path[depth].key) {
-        table = last_header_[depth].table;
+    while (depth < key.size() && depth < last_header_.size() &&
+           store_.key_of(last_header_[depth].entry) == key[depth].key) {
         ++depth;
     }
+    return depth;
+}
+
+// The entry of the last part of `key` when the whole key repeats the last header's first
+// parts, or no_index.
+std::uint32_t TableBuilder::repeated_last_entry(std::span<const KeySegment> key, std::size_t shared) const {
+    return shared == key.size() ? last_header_[shared - 1].entry : no_index;
+}
+
+// Walks the header's path up to its last part: missing tables become implicit, an array of
+// tables stands for its last table, values cannot be entered. The `shared` parts that repeat
+// those of the header before lead where they led then: the lines between two headers add
+// entries only to the last header's table and below it, never to the tables on its path.
+Scan<std::uint32_t> TableBuilder::descend_for_header(std::span<const KeySegment> path, std::size_t shared,
+                                                     std::size_t error_offset) {
+    const std::size_t depth = std::min(shared, path.size());
+    std::uint32_t table = depth == 0 ? 0 : last_header_[depth - 1].table;
     last_header_.resize(depth);
     for (const KeySegment& segment : path.subspan(depth)) {
         const std::uint32_t found = store_.find_entry(table, segment.key);
@@ -82,10 +97,12 @@ Scan<std::uint32_t> TableBuilder::descend_for_header(std::span<const KeySegment>
 }
 
 Scan<std::uint32_t> TableBuilder::define_table(std::span<const KeySegment> key, HeaderSpan header) {
-    const Scan<std::uint32_t> parent = descend_for_header(key.first(key.size() - 1), header.start);
+    const std::size_t shared = parts_shared_with_last_header(key);
+    const std::uint32_t repeated = repeated_last_entry(key, shared);
+    const Scan<std::uint32_t> parent = descend_for_header(key.first(key.size() - 1), shared, header.start);
     if (!parent) return parent;
     const KeySegment& last = key.back();
-    const std::uint32_t found = store_.find_entry(*parent, last.key);
+    const std::uint32_t found = repeated != no_index ? repeated : store_.find_entry(*parent, last.key);
     if (found == no_index) {
         const std::uint32_t table = new_table(TableOrigin::header);
         TableNode& node = store_.tables[table];
@@ -116,10 +133,13 @@ Scan<std::uint32_t> TableBuilder::define_table(std::span<const KeySegment> key, 
 }
 
 Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment> key, HeaderSpan header) {
-    const Scan<std::uint32_t> parent = descend_for_header(key.first(key.size() - 1), header.start);
+    // [[a.b]] after [[a.b]] finds the array through the last header, without a lookup.
+    const std::size_t shared = parts_shared_with_last_header(key);
+    const std::uint32_t repeated = repeated_last_entry(key, shared);
+    const Scan<std::uint32_t> parent = descend_for_header(key.first(key.size() - 1), shared, header.start);
     if (!parent) return parent;
     const KeySegment& last = key.back();
-    std::uint32_t found = store_.find_entry(*parent, last.key);
+    std::uint32_t found = repeated != no_index ? repeated : store_.find_entry(*parent, last.key);
     std::uint32_t array = no_index;
     if (found == no_index) {
         array = store_.arrays_of_tables.push(ArrayOfTablesNode{

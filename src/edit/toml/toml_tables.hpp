@@ -51,7 +51,10 @@ private:
     std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, std::uint32_t written_key_start,
                                     TomlItemKind kind, std::uint32_t item);
     Scan<std::uint32_t> descend_for_key(std::uint32_t table, std::span<const KeySegment> key, std::size_t error_offset);
-    Scan<std::uint32_t> descend_for_header(std::span<const KeySegment> path, std::size_t error_offset);
+    [[nodiscard]] std::size_t parts_shared_with_last_header(std::span<const KeySegment> key) const;
+    [[nodiscard]] std::uint32_t repeated_last_entry(std::span<const KeySegment> key, std::size_t shared) const;
+    Scan<std::uint32_t> descend_for_header(std::span<const KeySegment> path, std::size_t shared,
+                                           std::size_t error_offset);
     // Records how the decoded key of `entry`, written as `segment`, is found, copying it when
     // the parser decoded it.
     void keep_key(std::uint32_t entry, const KeySegment& segment);

@@ -65,6 +65,7 @@ TEST(TomlScalars, IntegersInEveryBaseWithinSigned64Bits) {
         {"-17", -17},
         {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
         {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"1_000_000_000_000_000_000", 1'000'000'000'000'000'000},
         {"0xDEAD_beef", 0xDEADBEEF},
         {"0x7FFFFFFFFFFFFFFF", std::numeric_limits<std::int64_t>::max()},
         {"0o0755", 0755},
@@ -76,7 +77,8 @@ TEST(TomlScalars, IntegersInEveryBaseWithinSigned64Bits) {
         ASSERT_EQ(value_of(document).kind(), TomlValueKind::integer) << c.text;
         EXPECT_EQ(value_of(document).as_integer(), c.value) << c.text;
     }
-    for (const char* refused : {"9223372036854775808", "-9223372036854775809", "0x8000000000000000", "0b", "0x_1",
+    for (const char* refused : {"9223372036854775808", "-9223372036854775809", "18446744073709551617",
+                                "0x8000000000000000", "0b", "0x_1",
                                 "0o8", "-0x1", "00", "1__0", "_1", "1_"}) {
         EXPECT_TRUE(test::refuses(std::string("v = ") + refused)) << refused;
     }
@@ -99,6 +101,10 @@ TEST(TomlScalars, FloatsWithExponentsAndSpecialValues) {
         {"9007199254740992.0", 9007199254740992.0},   {"9007199254740993.0", 9007199254740993.0},
         {"0.30000000000000004", 0.30000000000000004}, {"123456789012345678901234567890.0", 123456789012345678901234567890.0},
         {"-0e999", -0.0},       {"5e-324", 5e-324},    {"2.2250738585072014e-308", 2.2250738585072014e-308},
+        // Significands of more than 19 digits, and exponents of more than 18, whose digits
+        // overflow a 64-bit accumulator.
+        {"0.000_000_000_000_000_000_001_5", 1.5e-21}, {"1.0000000000000000000001", 1.0},
+        {"1e0000000000000000000005", 1e5},           {"18446744073709551617.0", 18446744073709551617.0},
     };
     for (const FloatCase& c : cases) {
         const TomlDocument document = parse_or_fail(std::string("v = ") + c.text);
