@@ -1,5 +1,7 @@
 // Finding entries by decoded key: a walk of the entry list for small tables, linear probing
-// over a power-of-two slot array of the table's own for the others.
+// over a power-of-two slot array of the table's own for the others, each key starting at the
+// slot of its hash's top bits.
+#include <bit>
 #include <cstring>
 
 #include "edit/toml/toml_store.hpp"
@@ -38,7 +40,7 @@ std::uint32_t hash_key(std::string_view key) {
 std::uint32_t KeyIndex::find(const TomlStore& store, std::string_view key) const {
     const std::uint32_t hash = hash_key(key);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (slot.entry == no_index) return no_index;
         if (slot.hash == hash && store.key_of(slot.entry) == key) return slot.entry;
@@ -49,23 +51,26 @@ void KeyIndex::insert(const TomlStore& store, std::uint32_t entry) {
     // Keep the load at most 1/2: most lookups are for keys not yet defined, and those probe
     // until an empty slot.
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    const std::uint32_t hash = hash_key(store.key_of(entry));
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots_[i].entry != no_index) i = (i + 1) & mask;
-    slots_[i] = Slot{entry, hash};
+    place(Slot{entry, hash_key(store.key_of(entry))});
     ++count_;
 }
 
+void KeyIndex::place(Slot slot) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(slot.hash);
+    while (slots_[i].entry != no_index) i = (i + 1) & mask;
+    slots_[i] = slot;
+}
+
+// The slots lie in the order of their hashes' top bits, so the old slots, read front to back,
+// fill the new array front to back too: the refill streams through memory.
 void KeyIndex::grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 4 * largest_listed_table : old.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t size = old.empty() ? 4 * largest_listed_table : old.size() * 2;
+    slots_.assign(size, Slot{});
+    home_shift_ = static_cast<unsigned>(std::countl_zero(static_cast<std::uint32_t>(size - 1)));
     for (const Slot& slot : old) {
-        if (slot.entry == no_index) continue;
-        std::size_t i = slot.hash & mask;
-        while (slots_[i].entry != no_index) i = (i + 1) & mask;
-        slots_[i] = slot;
+        if (slot.entry != no_index) place(slot);
     }
 }
 

@@ -188,9 +188,13 @@ private:
         std::uint32_t entry = no_index;
         std::uint32_t hash = 0;
     };
+    // The first slot to probe for `hash`: its top bits.
+    [[nodiscard]] std::size_t home(std::uint32_t hash) const { return hash >> home_shift_; }
+    void place(Slot slot);
     void grow();
     std::vector<Slot> slots_;
     std::uint32_t count_ = 0;
+    unsigned home_shift_ = 32;
 };
 
 // The decoded keys that differ from their written text (keys with escapes), found by entry

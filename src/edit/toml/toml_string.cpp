@@ -39,6 +39,11 @@ public:
         const char delimiter = quoting_ == Quoting::basic ? '"' : '\'';
         while (true) {
             skip_plain_run(delimiter);
+            if (pos_ + 8 <= text_.size() && !stops[static_cast<unsigned char>(text_[pos_])]) {
+                // A tab stopped the step: read on eight bytes at a time after it.
+                ++pos_;
+                continue;
+            }
             while (pos_ < text_.size() && !stops[static_cast<unsigned char>(text_[pos_])]) ++pos_;
             if (pos_ >= text_.size()) return refuse_at(text_.size());
             const char c = text_[pos_];
@@ -70,7 +75,7 @@ public:
 
 private:
     // Eight bytes at a time up to the first byte that may end the run (a tab stops this step
-    // too; the byte loop after it reads on).
+    // too, and the caller steps over it).
     void skip_plain_run(char delimiter) {
         while (pos_ + 8 <= text_.size()) {
             const std::uint64_t word = byte_words::load(text_.data() + pos_);
