@@ -38,6 +38,13 @@ TEST(TomlHeaderPaths, SharedFirstPartsLeadWhereAWalkFromTheRootLeads) {
         {"a value of the header before is no table", "[a]\nb = 1\n[a.b.c]\n", nullptr},
         {"a table of the header before is not defined twice", "[a.b]\n[a.b]\n", nullptr},
         {"an inline table of the header before is closed", "[a]\nb = {}\n[a.b.c]\n", nullptr},
+        // Whole keys that repeat the first parts of the header before.
+        {"an array of tables grows under its repeated header", "[[a.b]]\nv = 1\n[[a.b]]\n",
+         R"({"a":{"b":[{"v":{"type":"integer","value":"1"}},{}]}})"},
+        {"the parent of the header before, defined once", "[a.b.c]\n[a.b]\n[a.b]\n", nullptr},
+        {"an implicit table of the header before is no array", "[a.b.c]\n[[a.b]]\n", nullptr},
+        {"an array of tables of the header before is no table", "[[a.b]]\n[a.b]\n", nullptr},
+        {"a table of the header before is no array", "[a.b]\n[[a.b]]\n", nullptr},
     };
     for (const HeaderPathCase& c : cases) {
         if (c.tagged_json == nullptr) {

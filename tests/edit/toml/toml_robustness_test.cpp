@@ -171,5 +171,26 @@ TEST(TomlRobustness, StorageOfAnEndedDocumentIsFilledAgain) {
     }
 }
 
+// Tables past the size where they get a key index of their own, grown several times: every
+// key is found, and a key written again is refused wherever it first stood.
+TEST(TomlRobustness, LargeTablesFindEveryKeyAndRefuseEachRepeat) {
+    for (const int size : {17, 65, 3000}) {
+        std::string text = "[t]\n";
+        for (int i = 0; i < size; ++i) text += "key_" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+        const auto document = parse_toml_document(text);
+        ASSERT_TRUE(document) << size;
+        const TomlTable table = document->root().find("t").table();
+        EXPECT_EQ(table.size(), static_cast<std::size_t>(size));
+        for (int i = 0; i < size; ++i) {
+            ASSERT_EQ(table.find("key_" + std::to_string(i)).value().as_integer(), i) << size;
+        }
+        EXPECT_EQ(table.find("key_" + std::to_string(size)).kind(), TomlItemKind::none) << size;
+        for (const int repeated : {0, size / 2, size - 1}) {
+            const std::string with_repeat = text + "key_" + std::to_string(repeated) + " = 0\n";
+            EXPECT_FALSE(parse_toml_document(with_repeat)) << size;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vellumtide
