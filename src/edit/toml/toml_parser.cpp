@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "edit/toml/toml_document.hpp"
@@ -195,18 +196,17 @@ private:
         return {};
     }
 
-    // A bare key followed by " = ", the common form, read in one step; blanks after it are
-    // skipped. False when the key is written otherwise, and nothing was read.
+    // A bare key followed by " = ", the common form, read in one step into `bare_key_`; blanks
+    // after it are skipped. False when the key is written otherwise, and nothing was read.
     bool read_bare_key_and_equals() {
         const std::size_t end = skip_bare_key(text_, pos_);
         if (end == pos_ || end + 3 > text_.size() || text_[end] != ' ' || text_[end + 1] != '=' ||
             text_[end + 2] != ' ') {
             return false;
         }
-        segments_.clear();
-        segments_.push_back(KeySegment{.key = slice(text_, pos_, end),
-                                       .start = static_cast<std::uint32_t>(pos_),
-                                       .end = static_cast<std::uint32_t>(end)});
+        bare_key_ = KeySegment{.key = slice(text_, pos_, end),
+                               .start = static_cast<std::uint32_t>(pos_),
+                               .end = static_cast<std::uint32_t>(end)};
         pos_ = end + 3;
         skip_blanks();
         return true;
@@ -233,7 +233,7 @@ private:
     // key = and everything up to the value: the entry that will hold the value.
     Scan<std::uint32_t> parse_key_head(std::uint32_t table) {
         const std::size_t start = pos_;
-        if (read_bare_key_and_equals()) return tables_.define_key(table, segments_, start);
+        if (read_bare_key_and_equals()) return tables_.define_key(table, std::span(&bare_key_, 1), start);
         const Scan<void> key = parse_key();
         if (!key) return std::unexpected(key.error());
         if (char_at(text_, pos_) != '=') return refuse_at(pos_);
@@ -390,6 +390,7 @@ private:
     TableBuilder tables_;
     std::size_t pos_ = 0;
     std::vector<KeySegment> segments_;
+    KeySegment bare_key_;
     std::string key_buffer_;
     std::string value_buffer_;
     std::vector<OpenContainer> open_;
