@@ -20,7 +20,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     return add_written_entry(table, segment, segment.start, kind, item);
 }
 
-std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
+inline std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
                                               std::uint32_t written_key_start, TomlItemKind kind,
                                               std::uint32_t item) {
     const std::uint32_t index = store_.entries.push(EntryNode{.key_start = segment.start,
