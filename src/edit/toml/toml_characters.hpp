@@ -47,24 +47,26 @@ static_assert(byte_words::available);
     return byte_words::bytes_below(word, 0x20) | byte_words::bytes_equal_to(word, 0x7F);
 }
 
-// Bytes of a word of seven-bit bytes that lie in [low, high]: exact for every byte, as no sum
-// carries into the next byte.
-[[nodiscard]] constexpr std::uint64_t seven_bit_bytes_in(std::uint64_t seven_bits, unsigned char low,
-                                                         unsigned char high) {
+// Bytes of a word of seven-bit bytes that lie outside [low, high]: exact for every byte, as no
+// sum carries into the next byte.
+[[nodiscard]] constexpr std::uint64_t seven_bit_bytes_outside(std::uint64_t seven_bits, unsigned char low,
+                                                              unsigned char high) {
     const std::uint64_t at_least_low = seven_bits + byte_words::ones * (0x80 - low);
     const std::uint64_t above_high = seven_bits + byte_words::ones * (0x7F - high);
-    return at_least_low & ~above_high & byte_words::highs;
+    return ~at_least_low | above_high;
 }
 
 // Bytes that are not bare-key characters, exactly (every flag is right, not only the first).
 [[nodiscard]] constexpr std::uint64_t non_bare_key_bytes(std::uint64_t word) {
     const std::uint64_t seven_bits = word & ~byte_words::highs;
-    const std::uint64_t letters = seven_bit_bytes_in(seven_bits | (byte_words::ones * 0x20), 'a', 'z');
-    const std::uint64_t digits = seven_bit_bytes_in(seven_bits, '0', '9');
-    const std::uint64_t dashes = seven_bit_bytes_in(seven_bits, '-', '-');
-    const std::uint64_t underscores = seven_bit_bytes_in(seven_bits, '_', '_');
+    const std::uint64_t non_letters = seven_bit_bytes_outside(seven_bits | (byte_words::ones * 0x20), 'a', 'z');
+    const std::uint64_t non_digits = seven_bit_bytes_outside(seven_bits, '0', '9');
+    // A seven-bit byte plus 0x7F reaches the high bit unless it was zero: these flag the bytes
+    // that differ from "-" and "_".
+    const std::uint64_t non_dashes = (seven_bits ^ (byte_words::ones * '-')) + byte_words::ones * 0x7F;
+    const std::uint64_t non_underscores = (seven_bits ^ (byte_words::ones * '_')) + byte_words::ones * 0x7F;
     // Bytes from 0x80 up are never key characters, whatever their low seven bits say.
-    return (~(letters | digits | dashes | underscores) | word) & byte_words::highs;
+    return ((non_letters & non_digits & non_dashes & non_underscores) | word) & byte_words::highs;
 }
 
 // The end of the run of bare-key characters from `pos`, eight bytes at a time while they last.
