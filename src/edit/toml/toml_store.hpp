@@ -35,6 +35,7 @@ enum class HeaderDefinition : std::uint8_t { allowed, refused };
 inline constexpr std::uint32_t largest_listed_table = 16;
 
 struct TableNode {
+    std::uint64_t key_bits;  // one bit per entry key (key_bit): most keys not there are told at once
     std::uint32_t first_entry;
     std::uint32_t last_entry;
     std::uint32_t size;
@@ -42,7 +43,6 @@ struct TableNode {
     std::uint32_t key_index;     // into TomlStore::key_indices, once the table is large
     std::uint32_t start;
     std::uint32_t end;
-    std::uint32_t key_bits;  // one bit per entry key (key_bit): most keys not there are told at once
     TableOrigin origin;
     bool has_range;
     HeaderDefinition header_definition;
@@ -140,14 +140,14 @@ static_assert(std::is_trivially_default_constructible_v<TableNode> && std::is_tr
 
 // A table of `origin` without entries or range.
 [[nodiscard]] constexpr TableNode empty_table_node(TableOrigin origin) {
-    return TableNode{.first_entry = no_index,
+    return TableNode{.key_bits = 0,
+                     .first_entry = no_index,
                      .last_entry = no_index,
                      .size = 0,
                      .next_element = no_index,
                      .key_index = no_index,
                      .start = 0,
                      .end = 0,
-                     .key_bits = 0,
                      .origin = origin,
                      .has_range = false,
                      .header_definition = HeaderDefinition::allowed};
@@ -167,12 +167,14 @@ static_assert(std::is_trivially_default_constructible_v<TableNode> && std::is_tr
     return node;
 }
 
-// The bit of a key in TableNode::key_bits, from its length and its first and last bytes.
-[[nodiscard]] inline std::uint32_t key_bit(std::string_view key) {
+// The bit of a key in TableNode::key_bits: its first and last bytes and its length, packed and
+// spread by one multiplication, whose top six bits pick the bit.
+[[nodiscard]] inline std::uint64_t key_bit(std::string_view key) {
     if (key.empty()) return 1;
     const auto first = static_cast<unsigned char>(key.front());
     const auto last = static_cast<unsigned char>(key.back());
-    return std::uint32_t{1} << ((key.size() + first + last * 5) & 31);
+    const auto packed = static_cast<std::uint32_t>(first | (last << 8) | (key.size() << 16));
+    return std::uint64_t{1} << ((packed * 0x9E3779B1u) >> 26);
 }
 
 struct TomlStore;
