@@ -2,8 +2,10 @@
 #include "edit/utf8.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "edit/byte_words.hpp"
+#include "edit/parallel_parts.hpp"
 
 namespace vellumtide {
 namespace {
@@ -57,9 +59,8 @@ bool thirty_two_ascii_bytes(std::string_view text, std::size_t at) {
                                  byte_words::load(bytes + 16) | byte_words::load(bytes + 24));
 }
 
-}  // namespace
-
-bool is_valid_utf8(std::string_view text) {
+// The check of a text that starts and ends at character starts (or at its own ends).
+bool is_valid_utf8_run(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         // Fast paths over ASCII runs, 32 and eight bytes at a time.
@@ -80,6 +81,32 @@ bool is_valid_utf8(std::string_view text) {
         i += check.length;
     }
     return true;
+}
+
+// The first character start at or after `offset`, or none when four continuation bytes follow
+// each other there, which no well-formed text holds.
+std::optional<std::size_t> character_start_from(std::string_view text, std::size_t offset) {
+    for (std::size_t at = offset; at < offset + 4; ++at) {
+        if (at == 0 || at >= text.size() || !is_utf8_continuation(static_cast<unsigned char>(text[at]))) {
+            return std::min(at, text.size());
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// A large text is checked in parts at the same time, each from the first character start of
+// its range to the first one of the next: the parts then hold whole sequences.
+bool is_valid_utf8(std::string_view text) {
+    if (text.size() < 2 * smallest_part) return is_valid_utf8_run(text);
+    const PartOutcome outcome = run_in_parts(text.size(), [text](std::size_t offset, std::size_t length) {
+        const std::optional<std::size_t> begin = character_start_from(text, offset);
+        const std::optional<std::size_t> end = character_start_from(text, offset + length);
+        if (!begin || !end) return PartOutcome::failed;
+        return is_valid_utf8_run(text.substr(*begin, *end - *begin)) ? PartOutcome::complete : PartOutcome::failed;
+    });
+    return outcome == PartOutcome::complete;
 }
 
 std::size_t utf8_sequence_length(std::string_view text) {

@@ -1,6 +1,7 @@
 // edit_toml: the edit, the parent step after a removal, and the verification. Each step
 // parses at most once, the verification reuses the parent step's document when that step
-// writes nothing, and every parse fills the memory the document before it left.
+// writes nothing, and every parse fills the memory the document before it left. A removal whose
+// parent certainly stays skips the parent step's parse.
 #include "edit/toml/toml_editor.hpp"
 
 #include <cstdlib>
@@ -19,11 +20,16 @@ using ParsedText = std::expected<TomlDocument, TomlSyntaxError>;
 
 // The edited text holds exactly the change at the key: a "set" value equal to the new one,
 // or no key after a "remove".
-Result<void> verify(const TomlDocument& document, const KeyPointer& key, TomlChange change) {
+// A parent that the removal was known to leave in place must still be there.
+Result<void> verify(const TomlDocument& document, const KeyPointer& key, TomlChange change,
+                    RemovedKeyParent parent = RemovedKeyParent::may_vanish) {
     const TomlItem item = look_up_toml_pointer(document, key);
     const TomlNewValue* value = change.new_value();
     if (!value) {
-        if (item.kind() == TomlItemKind::none) return {};
+        const std::span<const std::string> parent_key(key.data(), key.size() - 1);
+        const bool parent_gone = parent == RemovedKeyParent::stays &&
+                                 look_up_toml_pointer(document, parent_key).kind() == TomlItemKind::none;
+        if (item.kind() == TomlItemKind::none && !parent_gone) return {};
         return std::unexpected(cannot_preserve_configuration());
     }
     if (item.kind() == TomlItemKind::value && toml_values_equal(item.value(), value->parsed.value())) return {};
@@ -31,10 +37,10 @@ Result<void> verify(const TomlDocument& document, const KeyPointer& key, TomlCha
 }
 
 Result<void> parse_and_verify(std::string_view text, const KeyPointer& key, TomlChange change,
-                              TomlStorage& storage) {
+                              RemovedKeyParent parent, TomlStorage& storage) {
     const ParsedText document = parse_toml_document(text, std::move(storage));
     if (!document) return std::unexpected(toml_syntax_edit_error(document.error(), text));
-    return verify(*document, key, change);
+    return verify(*document, key, change, parent);
 }
 
 // Writes an empty inline table at `parent`, placed as any new key is.
@@ -52,10 +58,11 @@ Result<std::string> write_empty_parent(std::string_view text, std::span<const st
 // The verification of a text still to be read: the key holds the new value of a "set", or is
 // gone after a "remove". The new value and the parser's memory go with it.
 EditVerification deferred_verification(const KeyPointer& key, std::unique_ptr<TomlNewValue> new_value,
-                                       TomlStorage storage) {
-    return [&key, new_value = std::move(new_value), storage = std::move(storage)](std::string_view text) mutable {
+                                       RemovedKeyParent parent, TomlStorage storage) {
+    return [&key, new_value = std::move(new_value), parent,
+            storage = std::move(storage)](std::string_view text) mutable {
         const TomlChange change = new_value ? TomlChange::set(*new_value) : TomlChange::remove();
-        return parse_and_verify(text, key, change, storage);
+        return parse_and_verify(text, key, change, parent, storage);
     };
 }
 
@@ -78,7 +85,8 @@ Result<EditedText> keep_parent(std::string text, const KeyPointer& key, TomlStor
     Result<std::string> with_parent = write_empty_parent(text, parent, storage);
     if (!with_parent) return forward_error(with_parent);
     text = std::string();  // only one edited text stays alive while the result is parsed
-    return EditedText{std::move(*with_parent), deferred_verification(key, nullptr, std::move(storage))};
+    return EditedText{std::move(*with_parent),
+                      deferred_verification(key, nullptr, RemovedKeyParent::may_vanish, std::move(storage))};
 }
 
 }  // namespace
@@ -95,18 +103,21 @@ EditorOutcome edit_toml(std::string_view configuration, const KeyPointer& key, s
     const TomlChange change = new_value ? TomlChange::set(*new_value) : TomlChange::remove();
 
     TomlStorage storage;
-    EditorResult edited = splice_toml(configuration, key, change, storage);
+    RemovedKeyParent parent = RemovedKeyParent::may_vanish;
+    EditorResult edited = splice_toml(configuration, key, change, storage, parent);
     if (!edited) return forward_error(edited);
     if (!edited->has_value()) return std::optional<EditedText>{};
     std::string text = std::move(**edited);
 
-    if (!new_value && key.size() >= 2) {
+    // A parent known to stay needs no parse of its own: the verification, which runs while the
+    // text is written, checks that it is there.
+    if (!new_value && key.size() >= 2 && parent == RemovedKeyParent::may_vanish) {
         Result<EditedText> kept = keep_parent(std::move(text), key, std::move(storage));
         if (!kept) return forward_error(kept);
         return std::optional<EditedText>{std::move(*kept)};
     }
     return std::optional<EditedText>{
-        EditedText{std::move(text), deferred_verification(key, std::move(new_value), std::move(storage))}};
+        EditedText{std::move(text), deferred_verification(key, std::move(new_value), parent, std::move(storage))}};
 }
 
 }  // namespace vellumtide

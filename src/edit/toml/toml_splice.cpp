@@ -17,6 +17,7 @@ namespace {
 struct SplicePlan {
     enum class Kind : std::uint8_t { nothing, edit, table_deletion } kind = Kind::nothing;
     SpliceList splices;
+    RemovedKeyParent parent = RemovedKeyParent::may_vanish;
 };
 
 // A table replaced by a value is deleted once; the key is then missing, and written.
@@ -41,6 +42,22 @@ Result<SplicePlan> plan_set_existing(std::string_view text, TomlItem found, cons
     return SplicePlan{SplicePlan::Kind::table_deletion, std::move(deletions)};
 }
 
+// The parent of the key is the innermost mapping with a header of its own, or the innermost
+// inline table with braces, when either is the last mapping on the path.
+RemovedKeyParent parent_of_removal(const KeyPointer& key, const TomlKeyLocation& location) {
+    const std::size_t parent_depth = key.size() - 1;
+    if (parent_depth == 0) return RemovedKeyParent::may_vanish;  // the root is no entry
+    const bool headed = location.header_depth == parent_depth;
+    const bool braced = location.inline_table && location.inline_depth == parent_depth;
+    return headed || braced ? RemovedKeyParent::stays : RemovedKeyParent::may_vanish;
+}
+
+Result<SplicePlan> plan_removal(std::string_view text, const KeyPointer& key, const TomlKeyLocation& location) {
+    Result<SplicePlan> plan = plan_from_splices(plan_toml_removal(text, location), SplicePlan::Kind::edit);
+    if (plan) plan->parent = parent_of_removal(key, location);
+    return plan;
+}
+
 Result<SplicePlan> plan_with_document(const TomlDocument& document, std::string_view text, const KeyPointer& key,
                                       TomlChange change, TableReplacement replacement) {
     Result<TomlKeyLocation> location = locate_toml_key(document, text, key);
@@ -51,7 +68,7 @@ Result<SplicePlan> plan_with_document(const TomlDocument& document, std::string_
             if (!value) return SplicePlan{};
             return plan_from_splices(plan_toml_insertion(text, key, *location, *value), SplicePlan::Kind::edit);
         case TomlKeyOutcome::found:
-            if (!value) return plan_from_splices(plan_toml_removal(text, *location), SplicePlan::Kind::edit);
+            if (!value) return plan_removal(text, key, *location);
             return plan_set_existing(text, location->found, *value, replacement);
     }
     return SplicePlan{};
@@ -69,16 +86,17 @@ Result<SplicePlan> plan_edit(std::string_view text, const KeyPointer& key, TomlC
 }
 
 EditorResult splice_with(std::string_view text, const KeyPointer& key, TomlChange change,
-                         TableReplacement replacement, TomlStorage& storage) {
+                         TableReplacement replacement, TomlStorage& storage, RemovedKeyParent& parent) {
     Result<SplicePlan> plan = plan_edit(text, key, change, replacement, storage);
     if (!plan) return forward_error(plan);
+    parent = plan->parent;
     if (plan->kind == SplicePlan::Kind::nothing) return std::optional<std::string>{};
     Result<std::string> edited = apply_splices(text, std::move(plan->splices));
     if (!edited) return forward_error(edited);
     if (plan->kind == SplicePlan::Kind::edit) return std::optional<std::string>{std::move(*edited)};
 
     // The table is gone; the second run writes the key into the shortened text.
-    EditorResult written = splice_with(*edited, key, change, TableReplacement::done, storage);
+    EditorResult written = splice_with(*edited, key, change, TableReplacement::done, storage, parent);
     if (written && !written->has_value()) return std::optional<std::string>{std::move(*edited)};
     return written;
 }
@@ -91,7 +109,13 @@ EditorResult splice_toml(std::string_view text, const KeyPointer& key, TomlChang
 }
 
 EditorResult splice_toml(std::string_view text, const KeyPointer& key, TomlChange change, TomlStorage& storage) {
-    return splice_with(text, key, change, TableReplacement::allowed, storage);
+    RemovedKeyParent parent = RemovedKeyParent::may_vanish;
+    return splice_with(text, key, change, TableReplacement::allowed, storage, parent);
+}
+
+EditorResult splice_toml(std::string_view text, const KeyPointer& key, TomlChange change, TomlStorage& storage,
+                         RemovedKeyParent& parent) {
+    return splice_with(text, key, change, TableReplacement::allowed, storage, parent);
 }
 
 }  // namespace vellumtide

@@ -13,6 +13,7 @@
 #include "edit/toml/toml_editor.hpp"
 #include "edit/toml/toml_equality.hpp"
 #include "edit/toml/toml_key_location.hpp"
+#include "edit/toml/toml_splice.hpp"
 #include "edit/toml/toml_value.hpp"
 #include "edit/utf8.hpp"
 #include "support/test_text.hpp"
@@ -95,7 +96,23 @@ const std::set<std::string_view> fixed_refusals = {
 struct Tally {
     std::size_t edits = 0;
     std::size_t refusals = 0;
+    std::size_t parents_said_to_stay = 0;
 };
+
+// A removal whose own document says the parent stays must leave the parent in the spliced
+// text itself: the editor then skips the parse of its parent step.
+void expect_parent_to_stay_when_told(std::string_view text, const Path& key, const std::string& what, Tally& tally) {
+    TomlStorage storage;
+    RemovedKeyParent parent = RemovedKeyParent::may_vanish;
+    const EditorResult spliced = splice_toml(text, key, TomlChange::remove(), storage, parent);
+    if (parent != RemovedKeyParent::stays || !spliced || !spliced->has_value()) return;
+    ++tally.parents_said_to_stay;
+    const auto document = parse_toml_document(**spliced);
+    ASSERT_TRUE(document) << what;
+    const Path parent_key(key.begin(), key.end() - 1);
+    EXPECT_NE(look_up_toml_pointer(*document, parent_key).kind(), TomlItemKind::none)
+        << what << ": the parent said to stay is gone\n" << **spliced;
+}
 
 // The edit of `key` in `text` (a remove when `value` is null) and its checks.
 // The key's item as a value, as the edit must leave it for a "set".
@@ -149,6 +166,10 @@ void check_edit(const std::string& name, std::string_view text, const TomlDocume
         EXPECT_TRUE(toml_values_equal(*at_key, value->parsed.value())) << what;
     } else {
         EXPECT_EQ(look_up_toml_pointer(*document, key).kind(), TomlItemKind::none) << what;
+        if (key.size() < 2) return;
+        const Path parent_key(key.begin(), key.end() - 1);
+        EXPECT_NE(look_up_toml_pointer(*document, parent_key).kind(), TomlItemKind::none) << what << ": lost the parent";
+        expect_parent_to_stay_when_told(text, key, what, tally);
     }
 }
 
@@ -177,7 +198,9 @@ TEST(TomlEditProperty, EditsOfEveryValidDocumentChangeExactlyTheKey) {
     }
     // Refusals are allowed, but they must stay the exception.
     EXPECT_LT(tally.refusals * 20, tally.edits) << tally.refusals << " of " << tally.edits << " edits refused";
-    std::printf("%zu edits, %zu refused\n", tally.edits, tally.refusals);
+    EXPECT_GT(tally.parents_said_to_stay, 0u) << "no removal below a header or in braces was tried";
+    std::printf("%zu edits, %zu refused, %zu removals with a parent said to stay\n", tally.edits, tally.refusals,
+                tally.parents_said_to_stay);
 }
 
 }  // namespace

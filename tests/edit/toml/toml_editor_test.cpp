@@ -13,6 +13,8 @@ TEST(TomlEditor, KeepsTheParentMappingOfARemovedKey) {
         {"dotted key at the root", "a.b = 1\n", {"a", "b"}, remove, new_text("a = {}\n")},
         {"two levels of dotted keys", "a.b.c = 1\n", {"a", "b", "c"}, remove, new_text("a.b = {}\n")},
         {"header keeps its table", "[a]\nb = 1\n", {"a", "b"}, remove, new_text("[a]\n")},
+        {"sub-table of a header table", "[a]\nb = 1\n\n[a.c]\nd = 2\n", {"a", "c"}, remove, new_text("[a]\nb = 1\n\n")},
+        {"braces keep an emptied inline table", "t = { x = 1 }\n", {"t", "x"}, remove, new_text("t = {  }\n")},
         {"table under an implicit one", "[a.b]\nx = 1\n", {"a", "b"}, remove, new_text("a = {}\n")},
         {"dotted entry of an inline table", "t = { x.y = 1 }\n", {"t", "x", "y"}, remove, new_text("t = {x = {}  }\n")},
         {"dotted key under a header", "[s]\nnet.port = 1\n", {"s", "net", "port"}, remove,
