@@ -2,12 +2,18 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string_view>
 
 #include "edit/byte_words.hpp"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VELLUMTIDE_TOML_SIXTEEN_BYTES 1
+#endif
 
 namespace vellumtide::toml_detail {
 
@@ -69,8 +75,69 @@ static_assert(byte_words::available);
     return ((non_letters & non_digits & non_dashes & non_underscores) | word) & byte_words::highs;
 }
 
-// The end of the run of bare-key characters from `pos`, eight bytes at a time while they last.
+#ifdef VELLUMTIDE_TOML_SIXTEEN_BYTES
+// Sixteen bytes at a time where the machine has SSE2 (every x86-64 does): bytes in [low, high],
+// as 0xFF, told by one unsigned minimum.
+[[nodiscard]] inline __m128i sixteen_bytes_in(__m128i bytes, unsigned char low, unsigned char high) {
+    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(low)));
+    return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(high - low))), shifted);
+}
+
+// One bit per byte of the sixteen at `bytes` that is not a bare-key character.
+[[nodiscard]] inline unsigned non_bare_key_bits(const char* bytes) {
+    const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i letters = sixteen_bytes_in(_mm_or_si128(word, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i digits = sixteen_bytes_in(word, '0', '9');
+    const __m128i dashes = _mm_cmpeq_epi8(word, _mm_set1_epi8('-'));
+    const __m128i underscores = _mm_cmpeq_epi8(word, _mm_set1_epi8('_'));
+    const __m128i bare = _mm_or_si128(_mm_or_si128(letters, digits), _mm_or_si128(dashes, underscores));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(bare)) & 0xFFFFu;
+}
+
+// One bit per byte of the sixteen at `bytes` that is a control character (tab included), DEL,
+// `delimiter` or, when `backslash` is true, a backslash.
+[[nodiscard]] inline unsigned string_stop_bits(const char* bytes, char delimiter, bool backslash) {
+    const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(word, _mm_set1_epi8(0x1F)), word);
+    __m128i stops = _mm_or_si128(controls, _mm_cmpeq_epi8(word, _mm_set1_epi8(0x7F)));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(word, _mm_set1_epi8(delimiter)));
+    if (backslash) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(word, _mm_set1_epi8('\\')));
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+#endif
+
+// The first byte from `pos` that is a control character (tab included), DEL, `delimiter` or,
+// when `backslash` is true, a backslash, sixteen or eight bytes at a time; from the last
+// bytes of the text on, which the caller reads one by one, `pos` is returned as it is reached.
+[[nodiscard]] inline std::size_t skip_to_string_stop(std::string_view text, std::size_t pos, char delimiter,
+                                                     bool backslash) {
+#ifdef VELLUMTIDE_TOML_SIXTEEN_BYTES
+    while (pos + 16 <= text.size()) {
+        const unsigned stops = string_stop_bits(text.data() + pos, delimiter, backslash);
+        if (stops != 0) return pos + static_cast<std::size_t>(std::countr_zero(stops));
+        pos += 16;
+    }
+#endif
+    while (pos + 8 <= text.size()) {
+        const std::uint64_t word = byte_words::load(text.data() + pos);
+        std::uint64_t stops = control_bytes(word) | byte_words::bytes_equal_to(word, delimiter);
+        if (backslash) stops |= byte_words::bytes_equal_to(word, '\\');
+        if (stops != 0) return pos + byte_words::first_flagged(stops);
+        pos += 8;
+    }
+    return pos;
+}
+
+// The end of the run of bare-key characters from `pos`, sixteen or eight bytes at a time while
+// they last.
 [[nodiscard]] inline std::size_t skip_bare_key(std::string_view text, std::size_t pos) {
+#ifdef VELLUMTIDE_TOML_SIXTEEN_BYTES
+    while (pos + 16 <= text.size()) {
+        const unsigned stops = non_bare_key_bits(text.data() + pos);
+        if (stops != 0) return pos + static_cast<std::size_t>(std::countr_zero(stops));
+        pos += 16;
+    }
+#endif
     while (pos + 8 <= text.size()) {
         const std::uint64_t stops = non_bare_key_bytes(byte_words::load(text.data() + pos));
         if (stops != 0) return pos + byte_words::first_flagged(stops);

@@ -74,19 +74,10 @@ public:
     }
 
 private:
-    // Eight bytes at a time up to the first byte that may end the run (a tab stops this step
+    // Many bytes at a time up to the first byte that may end the run (a tab stops this step
     // too, and the caller steps over it).
     void skip_plain_run(char delimiter) {
-        while (pos_ + 8 <= text_.size()) {
-            const std::uint64_t word = byte_words::load(text_.data() + pos_);
-            std::uint64_t stops = control_bytes(word) | byte_words::bytes_equal_to(word, delimiter);
-            if (quoting_ == Quoting::basic) stops |= byte_words::bytes_equal_to(word, '\\');
-            if (stops != 0) {
-                pos_ += byte_words::first_flagged(stops);
-                return;
-            }
-            pos_ += 8;
-        }
+        pos_ = skip_to_string_stop(text_, pos_, delimiter, quoting_ == Quoting::basic);
     }
 
     void skip_first_line_end() {
@@ -202,13 +193,7 @@ private:
 // that is a stop of `quoting`, or the end of the text.
 std::size_t skip_one_line_run(std::string_view text, std::size_t pos, Quoting quoting) {
     const char delimiter = quoting == Quoting::basic ? '"' : '\'';
-    while (pos + 8 <= text.size()) {
-        const std::uint64_t word = byte_words::load(text.data() + pos);
-        std::uint64_t stops = control_bytes(word) | byte_words::bytes_equal_to(word, delimiter);
-        if (quoting == Quoting::basic) stops |= byte_words::bytes_equal_to(word, '\\');
-        if (stops != 0) return pos + byte_words::first_flagged(stops);
-        pos += 8;
-    }
+    pos = skip_to_string_stop(text, pos, delimiter, quoting == Quoting::basic);
     const std::array<bool, 256>& stops = quoting == Quoting::basic ? basic_stops : literal_stops;
     while (pos < text.size() && !stops[static_cast<unsigned char>(text[pos])]) ++pos;
     return pos;

@@ -1,5 +1,5 @@
-// The eight-bytes-at-a-time scans of keys, strings, comments and blank space agree with the
-// rules for single bytes, whatever byte stops them and wherever it lies in a word.
+// The many-bytes-at-a-time scans of keys, strings, comments and blank space agree with the
+// rules for single bytes, whatever byte stops them and wherever it lies in a block or word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +21,7 @@ std::string with_byte_at(char filler, std::size_t length, std::size_t position, 
 }
 
 TEST(TomlScanning, BareKeysEndAtTheFirstByteThatIsNoKeyCharacter) {
-    constexpr std::size_t length = 19;  // two words and a tail
+    constexpr std::size_t length = 27;  // a block of sixteen, a word of eight and a tail
     for (int value = 0; value < 256; ++value) {
         const char byte = static_cast<char>(value);
         for (std::size_t position = 0; position < length; ++position) {
@@ -44,7 +44,7 @@ TEST(TomlScanning, OneLineStringsStopAtEveryKindOfByteInEveryPlace) {
         {"basic string", '"'},
         {"literal string", '\''},
     };
-    constexpr std::size_t length = 19;
+    constexpr std::size_t length = 27;  // after the quote: a block of sixteen, a word of eight and a tail
     for (const OneLineStringCase& c : cases) {
         for (int value = 0; value < 256; ++value) {
             const char byte = static_cast<char>(value);
@@ -71,6 +71,44 @@ TEST(TomlScanning, OneLineStringsStopAtEveryKindOfByteInEveryPlace) {
                                                          : std::string_view(buffer).substr(scanned->buffer_start);
                     EXPECT_EQ(decoded, content) << where;
                 }
+            }
+        }
+    }
+}
+
+// Every byte inside a multi-line string of each kind: a line end or a lone quote is content, any
+// other control character but tab is refused, and a backslash starts an escape (basic only).
+TEST(TomlScanning, MultiLineStringsStopAtEveryKindOfByteInEveryPlace) {
+    const OneLineStringCase cases[] = {
+        {"multi-line basic string", '"'},
+        {"multi-line literal string", '\''},
+    };
+    constexpr std::size_t length = 27;  // after the quotes: a block of sixteen, a word of eight and a tail
+    for (const OneLineStringCase& c : cases) {
+        const std::string quotes(3, c.quote);
+        for (int value = 0; value < 256; ++value) {
+            const char byte = static_cast<char>(value);
+            if (c.quote == '"' && byte == '\\') continue;
+            for (std::size_t position = 0; position < length; ++position) {
+                const std::string content = with_byte_at('s', length, position, byte);
+                const std::string text = quotes + content + quotes;
+                std::string buffer;
+                const Scan<StringScan> scanned = scan_toml_string(text, 0, MultiLineStrings::allowed, buffer);
+                const std::string where =
+                    std::string(c.description) + ", byte " + std::to_string(value) + " at " + std::to_string(position);
+                if (is_forbidden_control(byte) && byte != '\n') {
+                    ASSERT_FALSE(scanned.has_value()) << where;
+                    EXPECT_EQ(scanned.error(), position + 3) << where;
+                    continue;
+                }
+                ASSERT_TRUE(scanned.has_value()) << where;
+                EXPECT_EQ(scanned->end, text.size()) << where;
+                const std::string_view decoded = scanned->decoded_in == DecodedIn::source
+                                                     ? scanned->source
+                                                     : std::string_view(buffer).substr(scanned->buffer_start);
+                // A line end right after the opening quotes is trimmed.
+                const std::string expected = byte == '\n' && position == 0 ? content.substr(1) : content;
+                EXPECT_EQ(decoded, expected) << where;
             }
         }
     }
