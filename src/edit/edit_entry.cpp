@@ -3,6 +3,7 @@
 
 #include "edit/editor_contract.hpp"
 #include "edit/json/json_editor.hpp"
+#include "edit/parallel_parts.hpp"
 #include "edit/toml/toml_editor.hpp"
 #include "edit/utf8.hpp"
 #include "edit/yaml/yaml_editor.hpp"
@@ -43,6 +44,16 @@ std::string_view mark_text(MarkPresence mark) {
     return mark == MarkPresence::present ? byte_order_mark : std::string_view{};
 }
 
+// Whether the edited text is the old one; a large pair is compared in parts at the same time.
+bool same_text(std::string_view edited, std::string_view old) {
+    if (edited.size() != old.size()) return false;
+    const PartOutcome outcome = run_in_parts(old.size(), [edited, old](std::size_t offset, std::size_t length) {
+        return edited.substr(offset, length) == old.substr(offset, length) ? PartOutcome::complete
+                                                                            : PartOutcome::incomplete;
+    });
+    return outcome == PartOutcome::complete;
+}
+
 EditError configuration_too_large() {
     return EditError::plain("configuration is too large", ErrorInput::configuration);
 }
@@ -77,7 +88,7 @@ Result<std::optional<PreparedEdit>> prepare_edit(Format format, std::optional<st
     EditedText& new_text = **edited;
     // An unchanged text or one too large to write ends here, after the verification it would have
     // had, so that its refusal still comes first.
-    const bool unchanged = new_text.text == old_text.bytes;
+    const bool unchanged = same_text(new_text.text, old_text.bytes);
     if (unchanged || new_text.text.size() > size_limit) {
         Result<void> verified = new_text.verification(new_text.text);
         if (!verified) return forward_error(verified);

@@ -90,6 +90,18 @@ TEST(EditEntry, RefusesTextsOverTheSizeLimit) {
     for (const EntryCase& c : cases) expect_outcome(c, run_case(c, limit));
 }
 
+// A large text is compared with its edit in parts; a change of the same length in the last part
+// is still a change.
+TEST(EditEntry, SameLengthEditOfALargeTextIsAChange) {
+    const std::string filler(std::size_t{40} << 20, ' ');
+    const std::string configuration = "{\"pad\": 1," + filler + "\"last\": 1}";
+    const Result<EditOutcome> outcome = run_edit_entry(Format::json, configuration, {"last"}, "2");
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message.text();
+    ASSERT_TRUE(outcome->changed.has_value());
+    EXPECT_EQ(outcome->changed->size(), configuration.size());
+    EXPECT_TRUE(outcome->changed->ends_with("\"last\": 2}"));
+}
+
 TEST(EditEntry, JsoncAllowsCommentsWhereJsonRefuses) {
     const std::string text = "{\n  // note\n  \"a\": 1\n}\n";
     const Result<EditOutcome> jsonc = run_edit_entry(Format::jsonc, text, {"a"}, "2");
