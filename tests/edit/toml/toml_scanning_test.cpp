@@ -32,85 +32,90 @@ TEST(TomlScanning, BareKeysEndAtTheFirstByteThatIsNoKeyCharacter) {
     }
 }
 
-struct OneLineStringCase {
+struct StringKindCase {
     const char* description;
     char quote;
 };
 
+// One byte placed in the content of a string: its value, where it is, and the content.
+struct PlacedByte {
+    int value;
+    char byte;
+    std::size_t position;
+    std::string content;
+};
+
+// Calls `check` for every byte at every place of a string's content of 27 bytes (a block of
+// sixteen, a word of eight and a tail), but a backslash in a basic string: escapes have cases of
+// their own.
+template <class Check>
+void for_every_byte_in_every_place(const StringKindCase& kind, Check check) {
+    constexpr std::size_t length = 27;
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        if (kind.quote == '"' && byte == '\\') continue;
+        for (std::size_t position = 0; position < length; ++position) {
+            check(PlacedByte{value, byte, position, with_byte_at('s', length, position, byte)});
+        }
+    }
+}
+
+std::string where(const StringKindCase& kind, const PlacedByte& placed) {
+    return std::string(kind.description) + ", byte " + std::to_string(placed.value) + " at " +
+           std::to_string(placed.position);
+}
+
+std::string_view decoded_text(const StringScan& scanned, const std::string& buffer) {
+    return scanned.decoded_in == DecodedIn::source ? scanned.source
+                                                   : std::string_view(buffer).substr(scanned.buffer_start);
+}
+
 // Every byte inside a one-line string of each kind: a quote ends it, a backslash starts an
 // escape (basic only), a control character other than tab is refused, anything else is content.
 TEST(TomlScanning, OneLineStringsStopAtEveryKindOfByteInEveryPlace) {
-    const OneLineStringCase cases[] = {
-        {"basic string", '"'},
-        {"literal string", '\''},
-    };
-    constexpr std::size_t length = 27;  // after the quote: a block of sixteen, a word of eight and a tail
-    for (const OneLineStringCase& c : cases) {
-        for (int value = 0; value < 256; ++value) {
-            const char byte = static_cast<char>(value);
-            if (c.quote == '"' && byte == '\\') continue;  // escapes have cases of their own
-            for (std::size_t position = 0; position < length; ++position) {
-                const std::string content = with_byte_at('s', length, position, byte);
-                const std::string text = std::string(1, c.quote) + content + c.quote;
-                std::string buffer;
-                const Scan<StringScan> scanned = scan_toml_string(text, 0, MultiLineStrings::refused, buffer);
-                const std::string where =
-                    std::string(c.description) + ", byte " + std::to_string(value) + " at " + std::to_string(position);
-                if (byte == c.quote) {
-                    ASSERT_TRUE(scanned.has_value()) << where;
-                    EXPECT_EQ(scanned->end, position + 2) << where;
-                    EXPECT_EQ(scanned->source, content.substr(0, position)) << where;
-                } else if (is_forbidden_control(byte)) {
-                    ASSERT_FALSE(scanned.has_value()) << where;
-                    EXPECT_EQ(scanned.error(), position + 1) << where;
-                } else {
-                    ASSERT_TRUE(scanned.has_value()) << where;
-                    EXPECT_EQ(scanned->end, text.size()) << where;
-                    const std::string_view decoded = scanned->decoded_in == DecodedIn::source
-                                                         ? scanned->source
-                                                         : std::string_view(buffer).substr(scanned->buffer_start);
-                    EXPECT_EQ(decoded, content) << where;
-                }
+    for (const StringKindCase& kind : {StringKindCase{"basic string", '"'}, StringKindCase{"literal string", '\''}}) {
+        for_every_byte_in_every_place(kind, [&kind](const PlacedByte& placed) {
+            const std::string text = std::string(1, kind.quote) + placed.content + kind.quote;
+            std::string buffer;
+            const Scan<StringScan> scanned = scan_toml_string(text, 0, MultiLineStrings::refused, buffer);
+            if (placed.byte == kind.quote) {
+                ASSERT_TRUE(scanned.has_value()) << where(kind, placed);
+                EXPECT_EQ(scanned->end, placed.position + 2) << where(kind, placed);
+                EXPECT_EQ(scanned->source, placed.content.substr(0, placed.position)) << where(kind, placed);
+            } else if (is_forbidden_control(placed.byte)) {
+                ASSERT_FALSE(scanned.has_value()) << where(kind, placed);
+                EXPECT_EQ(scanned.error(), placed.position + 1) << where(kind, placed);
+            } else {
+                ASSERT_TRUE(scanned.has_value()) << where(kind, placed);
+                EXPECT_EQ(scanned->end, text.size()) << where(kind, placed);
+                EXPECT_EQ(decoded_text(*scanned, buffer), placed.content) << where(kind, placed);
             }
-        }
+        });
     }
 }
 
 // Every byte inside a multi-line string of each kind: a line end or a lone quote is content, any
 // other control character but tab is refused, and a backslash starts an escape (basic only).
 TEST(TomlScanning, MultiLineStringsStopAtEveryKindOfByteInEveryPlace) {
-    const OneLineStringCase cases[] = {
-        {"multi-line basic string", '"'},
-        {"multi-line literal string", '\''},
-    };
-    constexpr std::size_t length = 27;  // after the quotes: a block of sixteen, a word of eight and a tail
-    for (const OneLineStringCase& c : cases) {
-        const std::string quotes(3, c.quote);
-        for (int value = 0; value < 256; ++value) {
-            const char byte = static_cast<char>(value);
-            if (c.quote == '"' && byte == '\\') continue;
-            for (std::size_t position = 0; position < length; ++position) {
-                const std::string content = with_byte_at('s', length, position, byte);
-                const std::string text = quotes + content + quotes;
-                std::string buffer;
-                const Scan<StringScan> scanned = scan_toml_string(text, 0, MultiLineStrings::allowed, buffer);
-                const std::string where =
-                    std::string(c.description) + ", byte " + std::to_string(value) + " at " + std::to_string(position);
-                if (is_forbidden_control(byte) && byte != '\n') {
-                    ASSERT_FALSE(scanned.has_value()) << where;
-                    EXPECT_EQ(scanned.error(), position + 3) << where;
-                    continue;
-                }
-                ASSERT_TRUE(scanned.has_value()) << where;
-                EXPECT_EQ(scanned->end, text.size()) << where;
-                const std::string_view decoded = scanned->decoded_in == DecodedIn::source
-                                                     ? scanned->source
-                                                     : std::string_view(buffer).substr(scanned->buffer_start);
-                // A line end right after the opening quotes is trimmed.
-                const std::string expected = byte == '\n' && position == 0 ? content.substr(1) : content;
-                EXPECT_EQ(decoded, expected) << where;
+    for (const StringKindCase& kind :
+         {StringKindCase{"multi-line basic string", '"'}, StringKindCase{"multi-line literal string", '\''}}) {
+        const std::string quotes(3, kind.quote);
+        for_every_byte_in_every_place(kind, [&kind, &quotes](const PlacedByte& placed) {
+            const std::string text = quotes + placed.content + quotes;
+            std::string buffer;
+            const Scan<StringScan> scanned = scan_toml_string(text, 0, MultiLineStrings::allowed, buffer);
+            if (is_forbidden_control(placed.byte) && placed.byte != '\n') {
+                ASSERT_FALSE(scanned.has_value()) << where(kind, placed);
+                EXPECT_EQ(scanned.error(), placed.position + 3) << where(kind, placed);
+                return;
             }
-        }
+            ASSERT_TRUE(scanned.has_value()) << where(kind, placed);
+            EXPECT_EQ(scanned->end, text.size()) << where(kind, placed);
+            // A line end right after the opening quotes is trimmed.
+            const bool trimmed = placed.byte == '\n' && placed.position == 0;
+            EXPECT_EQ(decoded_text(*scanned, buffer), trimmed ? placed.content.substr(1) : placed.content)
+                << where(kind, placed);
+        });
     }
 }
 
