@@ -52,8 +52,8 @@ namespace vellumtide {
     if constexpr (byte_words::available) {
         while (from + 8 <= size) {
             const std::uint64_t word = byte_words::load(data + from);
-            const std::uint64_t found =
-                byte_words::bytes_equal_to(word, '"') | byte_words::bytes_equal_to(word, '\\') | byte_words::bytes_below(word, 0x20);
+            const std::uint64_t found = byte_words::bytes_equal_to(word, '"') |
+                                        byte_words::bytes_equal_to(word, '\\') | byte_words::bytes_below(word, 0x20);
             if (found != 0) return from + byte_words::first_flagged(found);
             from += 8;
         }

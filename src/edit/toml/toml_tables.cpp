@@ -20,9 +20,11 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     return add_written_entry(table, segment, segment.start, kind, item);
 }
 
+// The key's form is set in the node itself: keep_key would write it a second time on the path of
+// every key = value line.
 inline std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
-                                              std::uint32_t written_key_start, TomlItemKind kind,
-                                              std::uint32_t item) {
+                                                     std::uint32_t written_key_start, TomlItemKind kind,
+                                                     std::uint32_t item) {
     const std::uint32_t index = store_.entries.push(EntryNode{.key_start = segment.start,
                                                               .key_end = segment.end,
                                                               .written_key_start = written_key_start,

@@ -49,8 +49,9 @@ public:
 private:
     // An entry made by a key whose whole text (all its dotted parts) starts at `written_key_start`.
     // Inlined: it is most of the work of every key = value line.
-    [[gnu::always_inline]] std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment, std::uint32_t written_key_start,
-                                    TomlItemKind kind, std::uint32_t item);
+    [[gnu::always_inline]] std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment,
+                                                           std::uint32_t written_key_start, TomlItemKind kind,
+                                                           std::uint32_t item);
     Scan<std::uint32_t> descend_for_key(std::uint32_t table, std::span<const KeySegment> key, std::size_t error_offset);
     [[nodiscard]] std::size_t parts_shared_with_last_header(std::span<const KeySegment> key) const;
     [[nodiscard]] std::uint32_t repeated_last_entry(std::span<const KeySegment> key, std::size_t shared) const;
