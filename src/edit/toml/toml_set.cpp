@@ -1,6 +1,8 @@
 // Replacement of a value and insertion of a missing key.
 #include "edit/toml/toml_set.hpp"
 
+#include <algorithm>
+
 #include "edit/editor_contract.hpp"
 #include "edit/toml/toml_key_rendering.hpp"
 #include "edit/toml/toml_value_listing.hpp"
@@ -8,10 +10,19 @@
 namespace vellumtide {
 namespace {
 
-SpliceList one_insertion(std::uint64_t at, std::string text) {
+SpliceList one_splice(Splice splice) {
     SpliceList splices;
-    splices.push_back(Splice{at, at, std::move(text)});
+    splices.push_back(std::move(splice));
     return splices;
+}
+
+// Whether `kept` holds a CR LF pair, alone or with the byte kept before it; `before` becomes its
+// last byte.
+bool holds_crlf(std::string_view kept, char& before) {
+    if (kept.empty()) return false;
+    if ((before == '\r' && kept.front() == '\n') || kept.find("\r\n") != std::string_view::npos) return true;
+    before = kept.back();
+    return false;
 }
 
 // A new entry at the end of the inline table: after the value that ends last, or just after
@@ -29,31 +40,20 @@ Result<SpliceList> insert_into_inline_table(const KeyPointer& key, const TomlKey
     entry += render_toml_key_path(key, location.inline_depth);
     entry += " = ";
     entry += value.raw_text;
-    return one_insertion(last_end.value_or(braces->start + 1), std::move(entry));
+    const std::uint64_t at = last_end.value_or(braces->start + 1);
+    return one_splice(Splice{at, at, std::move(entry)});
 }
 
 // A new line at the top of the text for the root, or as the first line after the header.
 Result<SpliceList> insert_line(std::string_view text, const KeyPointer& key, const TomlKeyLocation& location,
                                const TomlNewValue& value) {
-    const std::string_view newline = toml_document_newline(text);
-    std::uint64_t at = 0;
-    std::string line;
+    TomlLineSite site{.header_depth = location.header_depth};
     if (location.header_depth > 0) {
         const std::optional<ByteRange> header = location.header_table.range();
         if (!header) return std::unexpected(cannot_preserve_configuration());
-        const std::size_t line_feed = text.find('\n', header->start);
-        if (line_feed == std::string_view::npos) {
-            at = text.size();
-            line = newline;
-        } else {
-            at = line_feed + 1;
-        }
+        site.header_start = header->start;
     }
-    line += render_toml_key_path(key, location.header_depth);
-    line += " = ";
-    line += value.raw_text;
-    line += newline;
-    return one_insertion(at, std::move(line));
+    return one_splice(toml_line_insertion(text, key, site, value, toml_document_newline(text)));
 }
 
 }  // namespace
@@ -68,6 +68,39 @@ Result<SpliceList> plan_toml_value_replacement(TomlValue found, const TomlNewVal
     SpliceList splices;
     splices.push_back(Splice{range->start, range->end, value.raw_text});
     return splices;
+}
+
+std::string_view toml_document_newline(std::string_view text, SpliceList deletions) {
+    std::ranges::sort(deletions, {}, &Splice::start);
+    char before = '\0';
+    std::uint64_t kept_from = 0;
+    for (const Splice& deletion : deletions) {
+        if (deletion.start > kept_from && holds_crlf(text.substr(kept_from, deletion.start - kept_from), before)) {
+            return "\r\n";
+        }
+        kept_from = std::max(kept_from, deletion.end);
+    }
+    return holds_crlf(text.substr(kept_from), before) ? "\r\n" : "\n";
+}
+
+Splice toml_line_insertion(std::string_view text, const KeyPointer& key, TomlLineSite site, const TomlNewValue& value,
+                           std::string_view newline) {
+    std::uint64_t at = 0;
+    std::string line;
+    if (site.header_start) {
+        const std::size_t line_feed = text.find('\n', *site.header_start);
+        if (line_feed == std::string_view::npos) {
+            at = text.size();
+            line = newline;
+        } else {
+            at = line_feed + 1;
+        }
+    }
+    line += render_toml_key_path(key, site.header_depth);
+    line += " = ";
+    line += value.raw_text;
+    line += newline;
+    return Splice{at, at, std::move(line)};
 }
 
 Result<SpliceList> plan_toml_insertion(std::string_view text, const KeyPointer& key, const TomlKeyLocation& location,

@@ -28,18 +28,49 @@ Result<SplicePlan> plan_from_splices(Result<SpliceList> splices, SplicePlan::Kin
     return SplicePlan{kind, std::move(*splices)};
 }
 
-Result<SplicePlan> plan_set_existing(std::string_view text, TomlItem found, const TomlNewValue& value,
-                                     TableReplacement replacement) {
+// The line at which the second run of a table replacement writes the key, as the first document
+// tells it when no inline table is on the path. The second run places the key below the
+// innermost mapping on the path with a header of its own, or at the top: the deletion cuts only
+// lines of the table and its sub-tables, so that header and its line end stay, and any mapping
+// between it and the key that the deletion takes has no header to count.
+std::optional<TomlLineSite> line_after_deletion(const TomlKeyLocation& location, const SpliceList& deletions) {
+    if (location.inline_table) return std::nullopt;
+    if (location.header_depth == 0) return TomlLineSite{};
+    const std::optional<ByteRange> header = location.header_table.range();
+    if (!header) return std::nullopt;
+    for (const Splice& deletion : deletions) {
+        // A cut across the header would move it: the second run parses instead.
+        if (deletion.start < header->start && header->start < deletion.end) return std::nullopt;
+    }
+    return TomlLineSite{location.header_depth, header->start};
+}
+
+// A table replaced by a value: its deletion, and the key written anew by the second run. Where
+// the first document tells the line the key goes to, the insertion joins the deletion in one
+// list, as the second run would place it in the shortened text.
+Result<SplicePlan> plan_table_replacement(std::string_view text, const KeyPointer& key,
+                                          const TomlKeyLocation& location, const TomlNewValue& value) {
+    SplicePlan plan{.kind = SplicePlan::Kind::table_deletion};
+    Result<void> collected = collect_table_removals(text, location.found, plan.splices);
+    if (!collected) return forward_error(collected);
+    const std::optional<TomlLineSite> site = line_after_deletion(location, plan.splices);
+    if (!site) return plan;
+    const std::string_view newline = toml_document_newline(text, plan.splices);
+    plan.splices.push_back(toml_line_insertion(text, key, *site, value, newline));
+    plan.kind = SplicePlan::Kind::edit;
+    return plan;
+}
+
+Result<SplicePlan> plan_set_existing(std::string_view text, const KeyPointer& key, const TomlKeyLocation& location,
+                                     const TomlNewValue& value, TableReplacement replacement) {
+    const TomlItem found = location.found;
     const std::optional<TomlValue> current = found.as_value();
     if (current && toml_values_equal(*current, value.parsed.value())) return SplicePlan{};
     if (found.kind() == TomlItemKind::value) {
         return plan_from_splices(plan_toml_value_replacement(found.value(), value), SplicePlan::Kind::edit);
     }
     if (replacement == TableReplacement::done) return std::unexpected(cannot_preserve_configuration());
-    SpliceList deletions;
-    Result<void> collected = collect_table_removals(text, found, deletions);
-    if (!collected) return forward_error(collected);
-    return SplicePlan{SplicePlan::Kind::table_deletion, std::move(deletions)};
+    return plan_table_replacement(text, key, location, value);
 }
 
 // The parent of the key is the innermost mapping with a header of its own, or the innermost
@@ -69,7 +100,7 @@ Result<SplicePlan> plan_with_document(const TomlDocument& document, std::string_
             return plan_from_splices(plan_toml_insertion(text, key, *location, *value), SplicePlan::Kind::edit);
         case TomlKeyOutcome::found:
             if (!value) return plan_removal(text, key, *location);
-            return plan_set_existing(text, location->found, *value, replacement);
+            return plan_set_existing(text, key, *location, *value, replacement);
     }
     return SplicePlan{};
 }

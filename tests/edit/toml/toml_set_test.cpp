@@ -2,6 +2,7 @@
 // of the file and inside inline tables, and tables replaced by values.
 #include <gtest/gtest.h>
 
+#include "edit/toml/toml_set.hpp"
 #include "toml_edit_case.hpp"
 
 namespace vellumtide {
@@ -105,7 +106,39 @@ TEST(TomlSet, ReplacesATableOrArrayOfTablesByAValue) {
         {"CR LF text", "[a]\r\nx = 1\r\n[b]\r\n", {"a"}, "1", new_text("a = 1\r\n[b]\r\n")},
         {"the shortened text chooses its own newline", "[a]\r\nx = 1\r\n", {"a"}, "5", new_text("a = 5\n")},
         {"dotted table at the root", "a.b = 1\na.c = 2\n", {"a"}, "5", new_text("a = 5\n")},
+        {"parent header after the table", "[a.b]\nx = 1\n[a]\ny = 2\n", {"a", "b"}, "2",
+         new_text("[a]\nb = 2\ny = 2\n")},
+        {"parent header after the table, without a line end", "[s.t]\nx = 1\n[s]", {"s", "t"}, "2",
+         new_text("[s]\nt = 2\n")},
+        {"the table held the only CR LF", "[s]\nk = 1\n[s.t]\r\nx = 1\r\n", {"s", "t"}, "2",
+         new_text("[s]\nt = 2\nk = 1\n")},
+        {"implicit parent", "[a.b]\nx = 1\n[a.c]\ny = 2\n", {"a", "b"}, "5", new_text("a.b = 5\n[a.c]\ny = 2\n")},
+        {"dotted parent under a header", "[s]\na.b.c = 1\na.d = 2\n", {"s", "a", "b"}, "5",
+         new_text("[s]\na.b = 5\na.d = 2\n")},
+        {"sub-tables of a table under a header", "[s]\nk = 1\n[s.t]\nx = 1\n[s.t.u]\ny = 2\n[s.v]\n", {"s", "t"}, "2",
+         new_text("[s]\nt = 2\nk = 1\n[s.v]\n")},
     });
+}
+
+TEST(TomlSet, ChoosesTheNewlineOfTheTextThatDeletionsLeave) {
+    struct Case {
+        const char* description;
+        std::string text;
+        SpliceList deletions;
+        std::string_view newline;
+    };
+    const Case cases[] = {
+        {"no deletion", "a\r\nb", {}, "\r\n"},
+        {"the only pair deleted", "a\nb\r\nc\n", {{2, 5, {}}}, "\n"},
+        {"a pair kept after the deletion", "a\nb\r\nc\r\n", {{2, 5, {}}}, "\r\n"},
+        {"a pair made by the join", "a\rx\nb", {{2, 3, {}}}, "\r\n"},
+        {"a join across two deletions, listed out of order", "a\rxy\n", {{3, 4, {}}, {2, 3, {}}}, "\r\n"},
+        {"everything deleted", "a\r\n", {{0, 3, {}}}, "\n"},
+        {"a lone CR", "a\rb\n", {}, "\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toml_document_newline(c.text, c.deletions), c.newline) << c.description;
+    }
 }
 
 TEST(TomlSet, RefusesWhatItCannotWriteOrRead) {
