@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <new>
 #include <system_error>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace vellumtide {
 namespace {
 
-constexpr std::size_t page_size = 4096;  // a larger page is faulted in by its first write
+constexpr std::size_t page_size = 4096;  // a huge page is faulted in whole by its first write
 constexpr std::size_t part_alignment = alignof(std::max_align_t);
 
 // Writes one byte of every page, so that the kernel backs the whole slab now.
@@ -56,10 +59,13 @@ void WarmedSlabs::warm() {
         lock.unlock();
         Slab slab;
         try {
-            slab = std::make_unique_for_overwrite<std::byte[]>(slab_size);
+            slab = Slab(static_cast<std::byte*>(::operator new[](slab_size, slab_alignment)));
         } catch (const std::bad_alloc&) {
             return;  // the parser allocates its own blocks, and meets the shortage itself
         }
+#ifdef __linux__
+        (void)madvise(slab.get(), slab_size, MADV_HUGEPAGE);  // a hint: small pages serve as well
+#endif
         fault_in(slab.get());
         lock.lock();
         ready_[(first_ready_ + ready_count_) % slabs_ahead] = std::move(slab);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,17 @@ public:
     [[nodiscard]] void* take(std::size_t bytes);
 
 private:
-    using Slab = std::unique_ptr<std::byte[]>;
+    // On Linux a slab lies on a boundary of its own size, so that the kernel can back it with
+    // one huge page: one fault and one TLB entry instead of 512. Elsewhere the usual alignment.
+#ifdef __linux__
+    static constexpr std::align_val_t slab_alignment{slab_size};
+#else
+    static constexpr std::align_val_t slab_alignment{alignof(std::max_align_t)};
+#endif
+    struct SlabDelete {
+        void operator()(std::byte* slab) const { ::operator delete[](slab, slab_alignment); }
+    };
+    using Slab = std::unique_ptr<std::byte[], SlabDelete>;
 
     void warm();
     [[nodiscard]] bool next_slab();
