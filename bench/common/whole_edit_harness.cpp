@@ -31,6 +31,7 @@ std::vector<std::string> program_arguments(const WholeEdit& whole_edit, const st
 struct Totals {
     double edit_seconds = 0;
     double copy_seconds = 0;
+    double file_work_seconds = 0;
     long peak_rss = 0;
 };
 
@@ -40,6 +41,8 @@ void report(benchmark::State& state, const Totals& totals, std::size_t text_size
     state.counters["edit_s"] = totals.edit_seconds / rounds;
     state.counters["cp_sync_s"] = totals.copy_seconds / rounds;
     state.counters["edit_to_cp_sync"] = totals.edit_seconds / totals.copy_seconds;
+    state.counters["file_work_s"] = totals.file_work_seconds / rounds;
+    state.counters["edit_to_file_work"] = totals.edit_seconds / totals.file_work_seconds;
     state.counters["peak_rss_bytes"] = static_cast<double>(totals.peak_rss);
     state.counters["rss_ratio"] = static_cast<double>(totals.peak_rss) / static_cast<double>(text_size);
 }
@@ -71,9 +74,15 @@ WholeEditSeconds measure_whole_edit(benchmark::State& state, const WholeEdit& wh
             break;
         }
         const ChildRun copied = run_measured({"/bin/sh", "-c", "cp \"" + file + "\" \"" + copy + "\" && sync"});
+        const ChildRun file_work = run_measured({IO_FLOOR_PATH, file, copy});
+        if (file_work.status != 0) {
+            state.SkipWithError("the file work alone failed");
+            break;
+        }
         state.SetIterationTime(edit.seconds);
         totals.edit_seconds += edit.seconds;
         totals.copy_seconds += copied.seconds;
+        totals.file_work_seconds += file_work.seconds;
         totals.peak_rss = std::max(totals.peak_rss, edit.peak_rss_bytes);
     }
     report(state, totals, whole_edit.text.size());

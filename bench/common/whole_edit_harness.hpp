@@ -1,8 +1,9 @@
 // The whole edit of a generated file by the built program, side by side with "cp F G && sync" of
-// the same file. Each round the file is written afresh with a new value, both reach the disk, and
-// the edit and the copy each run in a fresh child (see child_launcher.hpp). The figures reported:
-// edit_s, cp_sync_s, edit_to_cp_sync, peak_rss_bytes (the edit's), rss_ratio (to the file's size)
-// and the bytes processed.
+// the same file and with the file work of an edit alone (io_floor.cpp). Each round the file is
+// written afresh with a new value, all reach the disk, and the edit, the copy and the file work
+// each run in a fresh child (see child_launcher.hpp). The figures reported: edit_s, cp_sync_s,
+// edit_to_cp_sync, file_work_s, edit_to_file_work, peak_rss_bytes (the edit's), rss_ratio (to the
+// file's size) and the bytes processed.
 #pragma once
 
 #include <benchmark/benchmark.h>
