@@ -47,11 +47,11 @@ public:
     std::uint32_t add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind, std::uint32_t item);
 
 private:
-    // An entry made by a key whose whole text (all its dotted parts) starts at `written_key_start`.
-    // Inlined: it is most of the work of every key = value line.
+    // An entry made by a key whose whole text (all its dotted parts) starts at `written_key_start`;
+    // `bit` is the key's key_bit. Inlined: it is most of the work of every key = value line.
     [[gnu::always_inline]] std::uint32_t add_written_entry(std::uint32_t table, const KeySegment& segment,
-                                                           std::uint32_t written_key_start, TomlItemKind kind,
-                                                           std::uint32_t item);
+                                                           std::uint64_t bit, std::uint32_t written_key_start,
+                                                           TomlItemKind kind, std::uint32_t item);
     Scan<std::uint32_t> descend_for_key(std::uint32_t table, std::span<const KeySegment> key, std::size_t error_offset);
     [[nodiscard]] std::size_t parts_shared_with_last_header(std::span<const KeySegment> key) const;
     [[nodiscard]] std::uint32_t repeated_last_entry(std::span<const KeySegment> key, std::size_t shared) const;
