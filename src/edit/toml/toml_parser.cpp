@@ -250,12 +250,9 @@ private:
 
     void place(ValueSlot slot, std::uint32_t value) {
         switch (slot.kind) {
-            case ValueSlot::Kind::entry: {
-                EntryNode& entry = store_.entries[slot.index];
-                entry.item = value;
-                entry.item_kind = TomlItemKind::value;
+            case ValueSlot::Kind::entry:
+                // The entry was made naming the next value node, which `value` is.
                 return;
-            }
             case ValueSlot::Kind::array: {
                 // An array slot always belongs to the innermost open container: a value is
                 // placed before the container it opens is pushed.

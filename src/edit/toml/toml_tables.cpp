@@ -179,7 +179,7 @@ Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<cons
     const KeySegment& last = key.back();
     const std::uint64_t bit = key_bit(last.key);
     if (store_.find_entry(table, last.key, bit) != no_index) return refuse_at(error_offset);
-    return add_written_entry(table, last, bit, key.front().start, TomlItemKind::none, no_index);
+    return add_written_entry(table, last, bit, key.front().start, TomlItemKind::value, store_.values.size());
 }
 
 // Walks the first parts of a dotted key: missing tables are made, and only tables that dotted

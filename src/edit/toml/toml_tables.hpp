@@ -38,7 +38,8 @@ public:
     // [[a.b.c]]: the new last table of the array.
     [[nodiscard]] Scan<std::uint32_t> append_array_table(std::span<const KeySegment> key, HeaderSpan header);
     // a.b.c = in `table` (a table, or an inline table when `table` is inline): the entry that
-    // will hold the value.
+    // holds the value. The entry names the store's next value node, which the parser pushes for
+    // the value right after, whatever its kind.
     [[nodiscard]] Scan<std::uint32_t> define_key(std::uint32_t table, std::span<const KeySegment> key,
                                                  std::size_t error_offset);
 
