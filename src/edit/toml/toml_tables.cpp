@@ -25,6 +25,7 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
 inline std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
                                                      std::uint64_t bit, std::uint32_t written_key_start,
                                                      TomlItemKind kind, std::uint32_t item) {
+    TableNode& owner = store_.tables[table];
     const std::uint32_t index = store_.entries.push(EntryNode{.key_start = segment.start,
                                                               .key_end = segment.end,
                                                               .written_key_start = written_key_start,
@@ -32,8 +33,6 @@ inline std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const 
                                                               .item = item,
                                                               .item_kind = kind,
                                                               .key_text = segment.form});
-    if (segment.form == KeyText::decoded) store_.decoded_keys.add(index, segment.key);
-    TableNode& owner = store_.tables[table];
     if (owner.last_entry == no_index) {
         owner.first_entry = index;
     } else {
@@ -42,6 +41,7 @@ inline std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const 
     owner.last_entry = index;
     owner.key_bits |= bit;
     ++owner.size;
+    if (segment.form == KeyText::decoded) store_.decoded_keys.add(index, segment.key);
     // Small tables are searched by walking their list; only larger ones keep a key index.
     if (owner.key_index != no_index || owner.size > largest_listed_table) store_.index_entry(table, index);
     return index;
