@@ -78,7 +78,7 @@ std::string_view toml_document_newline(std::string_view text, SpliceList deletio
         if (deletion.start > kept_from && holds_crlf(text.substr(kept_from, deletion.start - kept_from), before)) {
             return "\r\n";
         }
-        kept_from = std::max(kept_from, deletion.end);
+        kept_from = std::min<std::uint64_t>(std::max(kept_from, deletion.end), text.size());
     }
     return holds_crlf(text.substr(kept_from), before) ? "\r\n" : "\n";
 }
