@@ -20,33 +20,6 @@ std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& seg
     return add_written_entry(table, segment, key_bit(segment.key), segment.start, kind, item);
 }
 
-// The key's form is set in the node itself: keep_key would write it a second time on the path of
-// every key = value line.
-inline std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
-                                                     std::uint64_t bit, std::uint32_t written_key_start,
-                                                     TomlItemKind kind, std::uint32_t item) {
-    TableNode& owner = store_.tables[table];
-    const std::uint32_t index = store_.entries.push(EntryNode{.key_start = segment.start,
-                                                              .key_end = segment.end,
-                                                              .written_key_start = written_key_start,
-                                                              .next = no_index,
-                                                              .item = item,
-                                                              .item_kind = kind,
-                                                              .key_text = segment.form});
-    if (owner.last_entry == no_index) {
-        owner.first_entry = index;
-    } else {
-        store_.entries[owner.last_entry].next = index;
-    }
-    owner.last_entry = index;
-    owner.key_bits |= bit;
-    ++owner.size;
-    if (segment.form == KeyText::decoded) store_.decoded_keys.add(index, segment.key);
-    // Small tables are searched by walking their list; only larger ones keep a key index.
-    if (owner.key_index != no_index || owner.size > largest_listed_table) store_.index_entry(table, index);
-    return index;
-}
-
 // The number of leading parts of `key` that repeat those of the last header; they name the
 // same entries as then.
 std::size_t TableBuilder::parts_shared_with_last_header(std::span<const KeySegment> key) const {
@@ -167,19 +140,6 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
     ++tables.size;
     last_header_.push_back(HeaderStep{found, table});
     return table;
-}
-
-Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<const KeySegment> key,
-                                             std::size_t error_offset) {
-    if (key.size() > 1) {
-        const Scan<std::uint32_t> parent = descend_for_key(table, key, error_offset);
-        if (!parent) return parent;
-        table = *parent;
-    }
-    const KeySegment& last = key.back();
-    const std::uint64_t bit = key_bit(last.key);
-    if (store_.find_entry(table, last.key, bit) != no_index) return refuse_at(error_offset);
-    return add_written_entry(table, last, bit, key.front().start, TomlItemKind::value, store_.values.size());
 }
 
 // Walks the first parts of a dotted key: missing tables are made, and only tables that dotted
