@@ -152,12 +152,6 @@ private:
 
 }  // namespace
 
-bool starts_datetime(std::string_view text, std::size_t pos) {
-    const auto digits = [&](std::size_t count) { return fixed_digits(text, pos, count) >= 0; };
-    // The separator first: most numbers have none there, and are told by one comparison.
-    return (char_at(text, pos + 4) == '-' && digits(4)) || (char_at(text, pos + 2) == ':' && digits(2));
-}
-
 Scan<DatetimeScan> scan_toml_datetime(std::string_view text, std::size_t pos) {
     DatetimeScanner scanner(text);
     return scanner.scan(pos);

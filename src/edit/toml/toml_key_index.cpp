@@ -3,6 +3,7 @@
 // slot of its hash's top bits.
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "edit/toml/toml_store.hpp"
 
@@ -42,17 +43,29 @@ std::uint32_t KeyIndex::find(const TomlStore& store, std::string_view key) const
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = home(hash);; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.entry == no_index) return no_index;
+        if (slot.entry == no_index) {
+            last_miss_ = Miss{.pending = true, .key = key.data(), .size = key.size(), .hash = hash, .slot = i};
+            return no_index;
+        }
         if (slot.hash == hash && store.key_of(slot.entry) == key) return slot.entry;
     }
 }
 
 void KeyIndex::insert(const TomlStore& store, std::uint32_t entry) {
+    const std::string_view key = store.key_of(entry);
+    const Miss miss = std::exchange(last_miss_, Miss{});
+    const bool missed = miss.pending && miss.key == key.data() && miss.size == key.size();
+    const Slot slot{entry, missed ? miss.hash : hash_key(key)};
+    ++count_;
     // Keep the load at most 1/2: most lookups are for keys not yet defined, and those probe
     // until an empty slot.
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    place(Slot{entry, hash_key(store.key_of(entry))});
-    ++count_;
+    if (count_ * 2 > slots_.size()) {
+        grow();
+    } else if (missed && slots_[miss.slot].entry == no_index) {
+        slots_[miss.slot] = slot;
+        return;
+    }
+    place(slot);
 }
 
 void KeyIndex::place(Slot slot) {

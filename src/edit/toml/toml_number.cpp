@@ -126,8 +126,9 @@ struct DecimalRun {
 // The digits of this many or fewer always fit an int64 magnitude.
 constexpr std::size_t safe_integer_digits = 18;
 
-// The run of decimal digits at `pos`, which must start with a digit.
-Scan<DecimalRun> read_decimal_run(std::string_view text, std::size_t pos) {
+// The run of decimal digits at `pos`, which must start with a digit. Inlined, so that the run
+// stays in registers rather than being returned through memory.
+[[gnu::always_inline]] inline Scan<DecimalRun> read_decimal_run(std::string_view text, std::size_t pos) {
     if (!is_digit(char_at(text, pos))) return refuse_at(pos);
     DecimalRun run{.digits = {pos, pos}};
     while (true) {
@@ -194,15 +195,19 @@ Scan<NumberScan> scan_toml_number(std::string_view text, std::size_t pos, std::s
     const char first = text[pos];
     const bool signed_number = first == '+' || first == '-';
     const std::size_t int_start = signed_number ? pos + 1 : pos;
-    const std::string_view word = text.substr(int_start, 3);
-    if (word == "inf" || word == "nan") return scan_special_float(text, pos, int_start);
+    // Only a word that starts like one of the two is compared whole.
+    const char lead = char_at(text, int_start);
+    if (lead == 'i' || lead == 'n') {
+        const std::string_view word = text.substr(int_start, 3);
+        if (word == "inf" || word == "nan") return scan_special_float(text, pos, int_start);
+    }
     const char second = char_at(text, int_start + 1);
     if (!signed_number && first == '0' && (second == 'x' || second == 'o' || second == 'b')) {
         return scan_prefixed_integer(text, pos);
     }
 
     // The integer part: no leading zeros. Its digits are read once, with their value.
-    if (char_at(text, int_start) == '0' && (is_digit(second) || second == '_')) return refuse_at(int_start + 1);
+    if (lead == '0' && (is_digit(second) || second == '_')) return refuse_at(int_start + 1);
     const Scan<DecimalRun> integer = read_decimal_run(text, int_start);
     if (!integer) return std::unexpected(integer.error());
     std::size_t end = integer->digits.last;

@@ -23,8 +23,9 @@ struct ValueSlot {
     std::uint32_t index;
 };
 
-// An array or inline table whose closing bracket has not been read yet.
-struct OpenContainer {
+// An array or inline table whose closing bracket has not been read yet. Sixteen bytes, so that
+// the depth of the stack, asked after every value, is told by a shift rather than a division.
+struct alignas(16) OpenContainer {
     std::uint32_t value;
     std::uint32_t table;                     // no_index for arrays
     std::uint32_t last_element = no_index;  // of an array
@@ -250,12 +251,9 @@ private:
 
     void place(ValueSlot slot, std::uint32_t value) {
         switch (slot.kind) {
-            case ValueSlot::Kind::entry: {
-                EntryNode& entry = store_.entries[slot.index];
-                entry.item = value;
-                entry.item_kind = TomlItemKind::value;
+            case ValueSlot::Kind::entry:
+                // The entry was made naming the next value node, which `value` is.
                 return;
-            }
             case ValueSlot::Kind::array: {
                 // An array slot always belongs to the innermost open container: a value is
                 // placed before the container it opens is pushed.

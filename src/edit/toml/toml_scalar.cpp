@@ -8,8 +8,11 @@
 namespace vellumtide::toml_detail {
 namespace {
 
-Scan<std::size_t> scan_string_value(std::string_view text, std::size_t pos, TomlStore& store, std::string& scratch,
-                                    ValueNode& node) {
+// Each kind of scalar is read by a function of its own, kept out of line, so that the dispatch
+// by the first character needs no stack frame and jumps straight to it.
+
+[[gnu::noinline]] Scan<std::size_t> scan_string_value(std::string_view text, std::size_t pos, TomlStore& store,
+                                                      std::string& scratch, ValueNode& node) {
     scratch.clear();
     const Scan<StringScan> scanned = scan_toml_string(text, pos, MultiLineStrings::allowed, scratch);
     if (!scanned) return std::unexpected(scanned.error());
@@ -32,15 +35,16 @@ Scan<std::size_t> scan_string_value(std::string_view text, std::size_t pos, Toml
     return scanned->end;
 }
 
-Scan<std::size_t> scan_word(std::string_view text, std::size_t pos, std::string_view word, bool value,
-                            ValueNode& node) {
+[[gnu::noinline]] Scan<std::size_t> scan_word(std::string_view text, std::size_t pos, std::string_view word,
+                                              bool value, ValueNode& node) {
     if (text.substr(pos, word.size()) != word) return refuse_at(pos);
     node.kind = TomlValueKind::boolean;
     node.boolean = value;
     return pos + word.size();
 }
 
-Scan<std::size_t> scan_number_value(std::string_view text, std::size_t pos, std::string& scratch, ValueNode& node) {
+[[gnu::noinline]] Scan<std::size_t> scan_number_value(std::string_view text, std::size_t pos, std::string& scratch,
+                                                      ValueNode& node) {
     const Scan<NumberScan> number = scan_toml_number(text, pos, scratch);
     if (!number) return std::unexpected(number.error());
     switch (number->kind) {
@@ -56,7 +60,8 @@ Scan<std::size_t> scan_number_value(std::string_view text, std::size_t pos, std:
     return number->end;
 }
 
-Scan<std::size_t> scan_datetime_value(std::string_view text, std::size_t pos, TomlStore& store, ValueNode& node) {
+[[gnu::noinline]] Scan<std::size_t> scan_datetime_value(std::string_view text, std::size_t pos, TomlStore& store,
+                                                        ValueNode& node) {
     const Scan<DatetimeScan> datetime = scan_toml_datetime(text, pos);
     if (!datetime) return std::unexpected(datetime.error());
     node.kind = TomlValueKind::datetime;

@@ -190,6 +190,17 @@ private:
         std::uint32_t entry = no_index;
         std::uint32_t hash = 0;
     };
+    // A key that `find` did not find, its hash and the empty slot that ended the probe. The
+    // parser adds every key it missed right after the miss; that insert, told by the key's
+    // address and size, neither hashes the key again nor probes: until that slot is taken it is
+    // still the first empty one from the key's home, as slots are only ever filled.
+    struct Miss {
+        bool pending = false;
+        const char* key = nullptr;
+        std::size_t size = 0;
+        std::uint32_t hash = 0;
+        std::size_t slot = 0;
+    };
     // The first slot to probe for `hash`: its top bits.
     [[nodiscard]] std::size_t home(std::uint32_t hash) const { return hash >> home_shift_; }
     void place(Slot slot);
@@ -197,6 +208,7 @@ private:
     std::vector<Slot> slots_;
     std::uint32_t count_ = 0;
     unsigned home_shift_ = 32;
+    mutable Miss last_miss_;
 };
 
 // The decoded keys that differ from their written text (keys with escapes), found by entry
@@ -260,9 +272,13 @@ struct TomlStore {
     [[nodiscard]] std::string_view text() const { return source; }
     // The entry of `table` with the decoded `key`, or no_index.
     [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key) const {
+        return find_entry(table, key, key_bit(key));
+    }
+    // The same, for a caller that keeps the key's `bit` (key_bit) to add the entry after a miss.
+    [[nodiscard]] std::uint32_t find_entry(std::uint32_t table, std::string_view key, std::uint64_t bit) const {
         const TableNode& node = tables[table];
         // Most keys looked up in a small table are new there, and its key bits tell so at once.
-        if (node.key_index == no_index && (node.key_bits & key_bit(key)) == 0) return no_index;
+        if (node.key_index == no_index && (node.key_bits & bit) == 0) return no_index;
         return search_entry(node, key);
     }
     // Makes a new entry of `table` findable; it is already linked into the table.

@@ -209,15 +209,15 @@ bool is_plain_one_line(std::string_view text, std::size_t pos, Quoting quoting, 
 
 }  // namespace
 
-Scan<StringScan> scan_toml_string(std::string_view text, std::size_t pos, MultiLineStrings multi_line,
-                                  std::string& buffer) {
+Scan<StringScan> scan_decoded_toml_string(std::string_view text, std::size_t pos, MultiLineStrings multi_line,
+                                          std::string& buffer) {
     const char quote = text[pos];
     const Quoting quoting = quote == '"' ? Quoting::basic : Quoting::literal;
     const bool tripled = multi_line == MultiLineStrings::allowed && char_at(text, pos + 1) == quote &&
                          char_at(text, pos + 2) == quote;
     std::size_t stop = 0;
     if (!tripled && is_plain_one_line(text, pos, quoting, stop)) {
-        // Made in place: the result is read field by field right after.
+        // A tab, or the last bytes of the text, ended the fast scan early.
         return Scan<StringScan>(std::in_place, stop + 1, DecodedIn::source, slice(text, pos + 1, stop),
                                 std::size_t{0});
     }

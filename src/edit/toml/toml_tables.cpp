@@ -17,34 +17,7 @@ void TableBuilder::keep_key(std::uint32_t entry, const KeySegment& segment) {
 
 std::uint32_t TableBuilder::add_entry(std::uint32_t table, const KeySegment& segment, TomlItemKind kind,
                                       std::uint32_t item) {
-    return add_written_entry(table, segment, segment.start, kind, item);
-}
-
-// The key's form is set in the node itself: keep_key would write it a second time on the path of
-// every key = value line.
-inline std::uint32_t TableBuilder::add_written_entry(std::uint32_t table, const KeySegment& segment,
-                                                     std::uint32_t written_key_start, TomlItemKind kind,
-                                                     std::uint32_t item) {
-    const std::uint32_t index = store_.entries.push(EntryNode{.key_start = segment.start,
-                                                              .key_end = segment.end,
-                                                              .written_key_start = written_key_start,
-                                                              .next = no_index,
-                                                              .item = item,
-                                                              .item_kind = kind,
-                                                              .key_text = segment.form});
-    if (segment.form == KeyText::decoded) store_.decoded_keys.add(index, segment.key);
-    TableNode& owner = store_.tables[table];
-    if (owner.last_entry == no_index) {
-        owner.first_entry = index;
-    } else {
-        store_.entries[owner.last_entry].next = index;
-    }
-    owner.last_entry = index;
-    owner.key_bits |= key_bit(segment.key);
-    ++owner.size;
-    // Small tables are searched by walking their list; only larger ones keep a key index.
-    if (owner.key_index != no_index || owner.size > largest_listed_table) store_.index_entry(table, index);
-    return index;
+    return add_written_entry(table, segment, key_bit(segment.key), segment.start, kind, item);
 }
 
 // The number of leading parts of `key` that repeat those of the last header; they name the
@@ -169,17 +142,6 @@ Scan<std::uint32_t> TableBuilder::append_array_table(std::span<const KeySegment>
     return table;
 }
 
-Scan<std::uint32_t> TableBuilder::define_key(std::uint32_t table, std::span<const KeySegment> key,
-                                             std::size_t error_offset) {
-    if (key.size() > 1) {
-        const Scan<std::uint32_t> parent = descend_for_key(table, key, error_offset);
-        if (!parent) return parent;
-        table = *parent;
-    }
-    if (store_.find_entry(table, key.back().key) != no_index) return refuse_at(error_offset);
-    return add_written_entry(table, key.back(), key.front().start, TomlItemKind::none, no_index);
-}
-
 // Walks the first parts of a dotted key: missing tables are made, and only tables that dotted
 // keys made (or implicit ones) may be entered.
 Scan<std::uint32_t> TableBuilder::descend_for_key(std::uint32_t table, std::span<const KeySegment> key,
@@ -187,7 +149,8 @@ Scan<std::uint32_t> TableBuilder::descend_for_key(std::uint32_t table, std::span
     const TableOrigin origin = store_.tables[table].origin;
     const bool in_inline_table = origin == TableOrigin::inline_literal || origin == TableOrigin::inline_dotted;
     for (const KeySegment& segment : key.first(key.size() - 1)) {
-        const std::uint32_t found = store_.find_entry(table, segment.key);
+        const std::uint64_t bit = key_bit(segment.key);
+        const std::uint32_t found = store_.find_entry(table, segment.key, bit);
         if (found == no_index) {
             if (in_inline_table) {
                 // Inside an inline table a dotted key makes an inline table without text of its own.
@@ -195,11 +158,12 @@ Scan<std::uint32_t> TableBuilder::descend_for_key(std::uint32_t table, std::span
                 ValueNode value = blank_value_node(TomlValueKind::inline_table);
                 value.dotted = true;
                 value.table = child;
-                add_written_entry(table, segment, key.front().start, TomlItemKind::value, store_.values.push(value));
+                add_written_entry(table, segment, bit, key.front().start, TomlItemKind::value,
+                                  store_.values.push(value));
                 table = child;
             } else {
                 const std::uint32_t child = new_table(TableOrigin::dotted);
-                add_written_entry(table, segment, key.front().start, TomlItemKind::table, child);
+                add_written_entry(table, segment, bit, key.front().start, TomlItemKind::table, child);
                 table = child;
             }
             continue;
