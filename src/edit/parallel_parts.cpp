@@ -11,7 +11,8 @@
 namespace vellumtide {
 namespace {
 
-// Above 4 parts the copies no longer get faster.
+// Below this a part is not worth a thread; above 4 parts the copies no longer get faster.
+constexpr std::size_t smallest_part = std::size_t{8} << 20;
 constexpr std::size_t most_parts = 4;
 
 PartOutcome worse(PartOutcome a, PartOutcome b) {

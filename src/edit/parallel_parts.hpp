@@ -8,9 +8,6 @@
 
 namespace vellumtide {
 
-// The shortest part worth a thread of its own: a range shorter than twice this is one part.
-inline constexpr std::size_t smallest_part = std::size_t{8} << 20;
-
 // What the work on one part found.
 enum class PartOutcome { complete, incomplete, failed };
 

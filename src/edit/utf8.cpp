@@ -97,9 +97,9 @@ std::optional<std::size_t> character_start_from(std::string_view text, std::size
 }  // namespace
 
 // A large text is checked in parts at the same time, each from the first character start of
-// its range to the first one of the next: the parts then hold whole sequences.
+// its range to the first one of the next: the parts then hold whole sequences. A small text is
+// one part, the whole of it.
 bool is_valid_utf8(std::string_view text) {
-    if (text.size() < 2 * smallest_part) return is_valid_utf8_run(text);
     const PartOutcome outcome = run_in_parts(text.size(), [text](std::size_t offset, std::size_t length) {
         const std::optional<std::size_t> begin = character_start_from(text, offset);
         const std::optional<std::size_t> end = character_start_from(text, offset + length);
